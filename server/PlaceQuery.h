@@ -1,0 +1,33 @@
+#pragma once
+
+#include "server/Gazetteer.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace terrabo::server {
+
+inline constexpr size_t kMaxQueryBytes = 256;
+
+struct FoundPlace {
+    enum class Kind { Place, Country, Coordinates };
+    Kind kind = Kind::Place;
+    double lat = 0; // degrees, north positive
+    double lon = 0; // degrees, east positive
+    std::string name;
+    std::string region;
+    std::string country;
+    double areaKm2 = 0; // countries only, to frame them on the map
+};
+
+// "12.972,77.595", "-33.25 151.5", "48.85; 2.35": latitude then longitude.
+std::optional<std::pair<double, double>> parseCoordinates(std::string_view text);
+
+// What a person typed, already percent-decoded: a coordinate text, a country,
+// or a place name with optional qualifiers after commas ("Paris, Texas").
+// Nothing when the text is blank, too long, not UTF-8, holds control
+// characters, or matches nothing.
+std::optional<FoundPlace> findPlace(const Gazetteer& gazetteer, std::string_view text);
+
+} // namespace terrabo::server
