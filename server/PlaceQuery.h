@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/BoundingBox.h"
 #include "server/Gazetteer.h"
 
 #include <optional>
@@ -13,13 +14,23 @@ inline constexpr size_t kMaxQueryBytes = 256;
 struct FoundPlace {
     enum class Kind { Place, Country, Coordinates };
     Kind kind = Kind::Place;
-    double lat = 0; // degrees, north positive
+    // What the place is: a settlement, a region, a sea, a peak... (Country
+    // for countries; Settlement for coordinates, which have no box).
+    PlaceKind placeKind = PlaceKind::Settlement;
+    double lat = 0; // degrees, north positive: the label point for an area
     double lon = 0; // degrees, east positive
     std::string name;
     std::string region;
     std::string country;
     double areaKm2 = 0; // countries only, to frame them on the map
+    // The extent of an area or a line (a desert, a lake, a river, a region,
+    // a country), for the map to frame; none for a point such as a town.
+    std::optional<BoundingBox> bbox;
 };
+
+// "sea", "peak", "airport"; empty for settlements and countries, which say
+// what they are by their name.
+std::string_view placeKindName(PlaceKind kind);
 
 // At most kMaxQueryBytes of UTF-8 without control characters (blanks aside).
 bool isQueryText(std::string_view text);
