@@ -8,6 +8,11 @@
 #include "system/qt/GlView.h"
 #include "world/CommandBoard.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWheelEvent>
+#include <QWidget>
+
 #include <cmath>
 
 namespace terrabo {
@@ -190,6 +195,82 @@ automation::Json ScriptedApp::state() { return appState(run_, frame_); }
 
 bool ScriptedApp::screenshot(const std::string& file, std::string& error) {
     return QtRuntime::screenshot(app_.platform(), file, error);
+}
+
+void ScriptedApp::resizeWindow(int width, int height) {
+    QWidget* window = app_.platform().windowWidget();
+    if (!window)
+        return;
+    window->resize(width, height);
+    // The window system answers the resize in its own time.
+    for (int i = 0; i < 100 && window->size() != QSize(width, height); ++i)
+        app_.runtime().waitFor(0.01);
+    app_.runtime().processEvents();
+}
+
+namespace {
+struct KeyStroke {
+    int key = 0;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+};
+
+KeyStroke keyStroke(const std::string& name) {
+    if (name == "Escape")
+        return {Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b")};
+    if (name == "Return")
+        return {Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")};
+    if (name == "plus")
+        return {Qt::Key_Plus, Qt::ShiftModifier, QStringLiteral("+")};
+    if (name == "minus")
+        return {Qt::Key_Minus, Qt::NoModifier, QStringLiteral("-")};
+    if (name == "equal")
+        return {Qt::Key_Equal, Qt::NoModifier, QStringLiteral("=")};
+    if (name == "F11")
+        return {Qt::Key_F11, Qt::NoModifier, {}};
+    if (name == "ctrl+q")
+        return {Qt::Key_Q, Qt::ControlModifier, QStringLiteral("\x11")};
+    const QString text = QString::fromStdString(name);
+    const QChar first = text.isEmpty() ? QChar() : text.front();
+    int key = Qt::Key_unknown;
+    if (first.isLetter())
+        key = first.toUpper().unicode();
+    else if (text.size() == 1)
+        key = first.unicode();
+    return {key, Qt::NoModifier, text};
+}
+} // namespace
+
+void ScriptedApp::key(const std::string& name) {
+    QWidget* window = app_.platform().windowWidget();
+    if (!window)
+        return;
+    // Keys go where a keyboard's go: the window's focus widget, else the window.
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    const KeyStroke k = keyStroke(name);
+    QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, k.text);
+    QApplication::sendEvent(target, &press);
+    if (run_.endedWith())
+        return;
+    QWidget* focus = window->focusWidget() ? window->focusWidget() : window;
+    QKeyEvent release(QEvent::KeyRelease, k.key, k.modifiers, k.text);
+    QApplication::sendEvent(focus, &release);
+    app_.runtime().processEvents();
+}
+
+void ScriptedApp::wheel(int steps) {
+    GlView* view = app_.platform().glView();
+    if (!view)
+        return;
+    const QPointF centre(view->width() / 2.0, view->height() / 2.0);
+    const QPointF global = view->mapToGlobal(centre);
+    const int notch = steps < 0 ? -120 : 120;
+    for (int i = 0; i < std::abs(steps); ++i) {
+        QWheelEvent event(centre, global, QPoint(), QPoint(0, notch), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &event);
+    }
+    app_.runtime().processEvents();
 }
 
 bool ScriptedApp::appEnded(int& status) {

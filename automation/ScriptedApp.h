@@ -29,6 +29,9 @@ public:
     automation::Json state() override;
     bool screenshot(const std::string& file, std::string& error) override;
     bool appEnded(int& status) override;
+    void resizeWindow(int width, int height) override;
+    void key(const std::string& name) override;
+    void wheel(int steps) override;
 
 private:
     ScriptedRun& run_;

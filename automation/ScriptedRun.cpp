@@ -55,6 +55,11 @@ ScriptedRun::ScriptedRun(QtRuntime& runtime, const LaunchOptions& options) {
     };
     standIns.exit = [this](int status) { ended_ = status; };
     app_ = std::make_unique<RunningApp>(runtime, options, &standIns);
+    // Ctrl+Q terminates the app, which ends the script with the app's status.
+    app_->platform().setQuitHandler([this] {
+        app_->delegate().applicationWillTerminate();
+        ended_ = 0;
+    });
 }
 
 ScriptedRun::~ScriptedRun() {

@@ -91,6 +91,18 @@ struct Screenshot {
     std::string file;
     friend bool operator==(const Screenshot&, const Screenshot&) = default;
 };
+struct Window {
+    int width = 0, height = 0; // pixels
+    friend bool operator==(const Window&, const Window&) = default;
+};
+struct Key {
+    std::string name;
+    friend bool operator==(const Key&, const Key&) = default;
+};
+struct Wheel {
+    int steps = 0; // notches; negative toward the user
+    friend bool operator==(const Wheel&, const Wheel&) = default;
+};
 
 } // namespace command
 
@@ -99,7 +111,8 @@ using Command =
                  command::Type, command::Return, command::AlertOk, command::PanelWaitLoaded,
                  command::App, command::Network, command::LocationFix, command::LocationError,
                  command::Board, command::LogClear, command::RequestsClear, command::State,
-                 command::Expect, command::Screenshot>;
+                 command::Expect, command::Screenshot, command::Window, command::Key,
+                 command::Wheel>;
 
 struct ParsedLine {
     enum class Kind { Blank, Command, Error };

@@ -337,6 +337,29 @@ Command parseExpect(LineParser& p, Words& words) {
     return c;
 }
 
+Command parseWindow(LineParser& p) {
+    command::Window c;
+    c.width = static_cast<int>(p.integer(p.word("W"), "width", 1, 16384));
+    c.height = static_cast<int>(p.integer(p.word("H"), "height", 1, 16384));
+    p.end();
+    return c;
+}
+
+Command parseKey(LineParser& p) {
+    const std::string_view name = p.word("NAME");
+    if (!isScriptKey(name))
+        p.fail("unknown key " + quoted(name));
+    p.end();
+    return command::Key{std::string(name)};
+}
+
+Command parseWheel(LineParser& p) {
+    command::Wheel c;
+    c.steps = static_cast<int>(p.integer(p.word("STEPS"), "step count", -1000, 1000));
+    p.end();
+    return c;
+}
+
 struct Syntax {
     std::string_view name;
     std::string_view usage;
@@ -361,6 +384,9 @@ constexpr Syntax kSyntax[] = {
     {"state", "state"},
     {"expect", "expect PATH VALUE | expect PATH contains VALUE | expect PATH length N"},
     {"screenshot", "screenshot FILE"},
+    {"window", "window W H"},
+    {"key", "key Escape|Return|plus|minus|equal|F11|ctrl+q|CHARACTER"},
+    {"wheel", "wheel STEPS"},
 };
 
 Command parseCommand(std::string_view name, std::string_view usage, std::string_view afterName,
@@ -409,6 +435,12 @@ Command parseCommand(std::string_view name, std::string_view usage, std::string_
     }
     if (name == "expect")
         return parseExpect(p, words);
+    if (name == "window")
+        return parseWindow(p);
+    if (name == "key")
+        return parseKey(p);
+    if (name == "wheel")
+        return parseWheel(p);
     // screenshot: the file name may hold blanks.
     const std::string_view file = words.rest();
     if (file.empty())

@@ -115,6 +115,12 @@ int runCommand(const Command& command, int line, ScriptTarget& target, std::ostr
                 return runExpect(c, line, target, out);
             } else if constexpr (std::is_same_v<T, command::Screenshot>) {
                 return checked(target.screenshot(c.file, error));
+            } else if constexpr (std::is_same_v<T, command::Window>) {
+                target.resizeWindow(c.width, c.height);
+            } else if constexpr (std::is_same_v<T, command::Key>) {
+                target.key(c.name);
+            } else if constexpr (std::is_same_v<T, command::Wheel>) {
+                target.wheel(c.steps);
             }
             return kGoOn;
         },

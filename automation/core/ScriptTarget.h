@@ -65,6 +65,8 @@ std::optional<NetworkFlag> networkFlagFromName(std::string_view name);
 
 // The buttons a script may press: the overlay's controls and the web panel's done.
 bool isScriptButton(std::string_view name);
+// Keys a script may press: the named ones, or any single character.
+bool isScriptKey(std::string_view name);
 
 // What a script drives: the running app, or a fake in tests. Calls that can
 // fail return false with a message; the script then stops with an error.
@@ -93,6 +95,12 @@ class ScriptTarget {
     virtual void clearRequests() = 0;
     virtual Json state() = 0;
     virtual bool screenshot(const std::string& file, std::string& error) = 0;
+    // The window resized by its user to width x height pixels.
+    virtual void resizeWindow(int width, int height) = 0;
+    // One press and release of a key named as isScriptKey accepts.
+    virtual void key(const std::string& name) = 0;
+    // Wheel notches over the globe; negative toward the user.
+    virtual void wheel(int steps) = 0;
     // Asked after each command: true once the app ended itself (entering the
     // background ends it with 0), with the status it ended with.
     virtual bool appEnded(int& status) = 0;

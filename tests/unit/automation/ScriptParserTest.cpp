@@ -86,6 +86,14 @@ TEST(ScriptParser, ParsesEveryCommand) {
         {"expect alerts length 0", Expect{"alerts", Mode::Length, 0}},
         {"screenshot out/globe.png", Screenshot{"out/globe.png"}},
         {"screenshot my shot.png  ", Screenshot{"my shot.png"}},
+        {"window 640 960", Window{640, 960}},
+        {"key Escape", Key{"Escape"}},
+        {"key ctrl+q", Key{"ctrl+q"}},
+        {"key a", Key{"a"}},
+        {"key é", Key{"é"}},
+        {"key 東", Key{"東"}},
+        {"wheel 3", Wheel{3}},
+        {"wheel -2", Wheel{-2}},
     };
     for (const Case& c : cases) {
         const ParsedLine parsed = parseScriptLine(c.line);
@@ -101,6 +109,17 @@ TEST(ScriptParser, RejectsBadLinesWithAReason) {
     };
     const Case cases[] = {
         {"fly to the moon", "unknown command 'fly'"},
+        {"window 640", "missing H"},
+        {"window 0 480", "bad width '0'"},
+        {"window 640 480 2", "unexpected '2'"},
+        {"key", "missing NAME"},
+        {"key escape", "unknown key 'escape'"},
+        {"key ab", "unknown key 'ab'"},
+        {"key \xC3", "unknown key"},
+        {"key Return now", "unexpected 'now'"},
+        {"wheel", "missing STEPS"},
+        {"wheel 1.5", "bad step count '1.5'"},
+        {"wheel 5000", "bad step count '5000'"},
         {"Frames 1", "unknown command 'Frames'"},
         {"typed x", "unknown command 'typed'"},
         {"frames", "missing N"},

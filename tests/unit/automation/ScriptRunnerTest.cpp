@@ -79,6 +79,11 @@ class FakeTarget : public ScriptTarget {
             error = "cannot write " + file;
         return !failScreenshot;
     }
+    void resizeWindow(int width, int height) override {
+        calls.push_back("window " + std::to_string(width) + " " + std::to_string(height));
+    }
+    void key(const std::string& name) override { calls.push_back("key " + name); }
+    void wheel(int steps) override { calls.push_back("wheel " + std::to_string(steps)); }
     bool appEnded(int& status) override {
         if (endedAtStart || ended) {
             status = endedAtStart ? 3 : endAfterBackground;
@@ -135,13 +140,17 @@ TEST(ScriptRunner, DeliversCommandsToTheTarget) {
                                   "location error\n"
                                   "board targetLon 120.5\n"
                                   "requests clear\n"
-                                  "screenshot shot.png\n");
+                                  "screenshot shot.png\n"
+                                  "window 640 960\n"
+                                  "key plus\n"
+                                  "wheel -2\n");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(target.calls,
               (std::vector<std::string>{"frames 1 0.25", "type [New York]", "return",
                                         "button zoomIn", "alert ok", "app resign", "network 3",
                                         "fix 48.5 -2.25", "location error", "board targetLon 120.5",
-                                        "requests clear", "screenshot shot.png"}));
+                                        "requests clear", "screenshot shot.png", "window 640 960",
+                                        "key plus", "wheel -2"}));
 }
 
 TEST(ScriptRunner, ComposesTapsAndSwipesFromTouches) {
