@@ -52,6 +52,13 @@ void TerraboAppDelegate::applicationDidFinishLaunching() {
     if (overlay->bannerView)
         overlay->bannerView->setRootViewController(viewController_.get());
     viewController_->runSceneOnNode(overlay);
+
+    // Keys and the wheel step the zoom as the buttons do.
+    std::weak_ptr<TerraboLayer> layer = overlay;
+    platform_.setRequestHandler([layer](UserRequest request) {
+        if (const auto target = layer.lock())
+            request == UserRequest::ZoomIn ? target->zoomInAxn() : target->zoomOutAxn();
+    });
 }
 
 void TerraboAppDelegate::applicationWillResignActive() { director_.pause(); }

@@ -28,6 +28,9 @@ public:
     virtual bool valid() const = 0;
 };
 
+// What the keyboard and the mouse wheel ask for besides touches.
+enum class UserRequest { ZoomIn, ZoomOut };
+
 // Everything the app needs from the application framework, in one place so
 // that scripted runs and tests can stand in for parts of it.
 class Platform {
@@ -63,6 +66,8 @@ public:
 
     // Ends the process with the status (scripted runs end the script instead).
     virtual void exitProcess(int status) = 0;
+    // Receives the zoom keys and the wheel's notches.
+    virtual void setRequestHandler(std::function<void(UserRequest)> handler) = 0;
 };
 
 } // namespace terrabo

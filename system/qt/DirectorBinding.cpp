@@ -2,6 +2,7 @@
 
 #include "engine/render/Renderer.h"
 #include "platform/Log.h"
+#include "system/qt/PointScale.h"
 #include "system/qt/QtGlApi.h"
 
 #include <QCoreApplication>
@@ -158,7 +159,7 @@ void DirectorBinding::renderFrame() {
     view_->makeCurrent();
     const qreal ratio = view_->devicePixelRatioF();
     paint(static_cast<int>(view_->width() * ratio), static_cast<int>(view_->height() * ratio),
-          static_cast<float>(ratio), true);
+          static_cast<float>(ratio * pointScale()), true);
     // Scripted runs and benchmarks count a frame as done once it is drawn,
     // not once it is queued for the rasteriser's threads.
     if (QOpenGLContext* context = view_->context())

@@ -1,9 +1,13 @@
 #include "system/qt/GlView.h"
 
+#include "system/qt/AppWindow.h"
+#include "system/qt/PointScale.h"
+
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QTouchEvent>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -90,7 +94,7 @@ void GlView::paintGL() {
         return;
     const qreal ratio = devicePixelRatioF();
     paint_(static_cast<int>(std::lround(width() * ratio)),
-           static_cast<int>(std::lround(height() * ratio)), static_cast<float>(ratio));
+           static_cast<int>(std::lround(height() * ratio)), static_cast<float>(ratio * pointScale()));
 }
 
 void GlView::deliverTouch(TouchPhaseQt phase, Vec2 point, int tapCount, int id) {
@@ -110,7 +114,11 @@ int GlView::countTap(QPointF where) {
     return tapCount_;
 }
 
-static Vec2 toPoint(QPointF p) { return {static_cast<float>(p.x()), static_cast<float>(p.y())}; }
+// Widget pixels back into the screen's points.
+static Vec2 toPoint(QPointF p) {
+    const double scale = pointScale();
+    return {static_cast<float>(p.x() / scale), static_cast<float>(p.y() / scale)};
+}
 
 bool GlView::event(QEvent* e) {
     switch (e->type()) {
@@ -172,6 +180,21 @@ void GlView::mouseReleaseEvent(QMouseEvent* e) {
         return;
     mouseDown_ = false;
     deliverTouch(TouchPhaseQt::Ended, toPoint(e->position()), tapCount_, -1);
+}
+
+} // namespace terrabo
+
+namespace terrabo {
+
+// The wheel zooms wherever it turns over the screen: the window counts the notches.
+void GlView::wheelEvent(QWheelEvent* e) {
+    auto* appWindow = qobject_cast<AppWindow*>(window());
+    if (!appWindow) {
+        QOpenGLWidget::wheelEvent(e);
+        return;
+    }
+    appWindow->wheel(e->angleDelta().y());
+    e->accept();
 }
 
 } // namespace terrabo

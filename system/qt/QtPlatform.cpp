@@ -7,6 +7,7 @@
 #include "platform/Resources.h"
 #include "system/qt/QtViews.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSysInfo>
@@ -38,10 +39,27 @@ std::string runningSystemVersion() {
 }
 
 std::unique_ptr<Window> QtPlatform::createWindow(Rect bounds) {
-    auto window = std::make_unique<QtWindow>(bounds);
+    auto window = std::make_unique<QtWindow>(bounds, initialScale_);
     window_ = window->widget();
+    window->appWindow()->setRequestHandler([this](WindowRequest request) {
+        switch (request) {
+        case WindowRequest::ZoomIn:
+        case WindowRequest::ZoomOut:
+            if (requests_)
+                requests_(request == WindowRequest::ZoomIn ? UserRequest::ZoomIn : UserRequest::ZoomOut);
+            break;
+        case WindowRequest::Quit:
+            if (quitHandler_)
+                quitHandler_();
+            else
+                QCoreApplication::quit();
+            break;
+        }
+    });
     return window;
 }
+
+AppWindow* QtPlatform::appWindow() const { return qobject_cast<AppWindow*>(window_.data()); }
 
 std::unique_ptr<RenderView> QtPlatform::createRenderView(Rect bounds, ColorFormat,
                                                          unsigned depthFormat) {

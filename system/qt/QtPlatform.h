@@ -13,6 +13,7 @@ class QWidget;
 
 namespace terrabo {
 
+class AppWindow;
 class DirectorBinding;
 class GlView;
 
@@ -35,6 +36,7 @@ public:
     void showAlert(const std::string& title, const std::string& message,
                    const std::string& button) override;
     void exitProcess(int status) override;
+    void setRequestHandler(std::function<void(UserRequest)> handler) override { requests_ = std::move(handler); }
     void attachToDirector(RenderView& view) override;
     std::unique_ptr<TextField> createTextField(Rect frame) override;
     std::unique_ptr<BannerView> createBannerView(Rect frame, const std::string& adsBase) override;
@@ -56,6 +58,12 @@ public:
 
     // Scripted runs end the script instead of the process.
     void setExitHandler(std::function<void(int)> handler) { exitHandler_ = std::move(handler); }
+    // Ctrl+Q; without a handler the application quits, which terminates it.
+    void setQuitHandler(std::function<void()> handler) { quitHandler_ = std::move(handler); }
+
+    // Window pixels per point at first showing.
+    void setInitialScale(double scale) { initialScale_ = scale; }
+    AppWindow* appWindow() const;
 
 private:
     void pruneAlerts() const;
@@ -64,6 +72,9 @@ private:
     QPointer<QWidget> window_;
     mutable std::vector<QPointer<QMessageBox>> alerts_;
     std::function<void(int)> exitHandler_;
+    std::function<void()> quitHandler_;
+    std::function<void(UserRequest)> requests_;
+    double initialScale_ = 1.0;
     std::unique_ptr<DirectorBinding> binding_;
     QPointer<GlView> glView_;
     bool manualFrames_ = false;

@@ -4,14 +4,21 @@
 
 namespace terrabo {
 
-Rect toRect(const QRect& r) {
+Rect toRect(const QRectF& r) {
     return {static_cast<float>(r.x()), static_cast<float>(r.y()), static_cast<float>(r.width()),
             static_cast<float>(r.height())};
 }
 
-QRect toQRect(Rect r) {
-    return QRect(static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
-                 static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height)));
+QRectF toQRectF(Rect r) { return QRectF(r.x, r.y, r.width, r.height); }
+
+void addChildWidget(QWidget* parent, QWidget* child) {
+    if (!parent || !child)
+        return;
+    const QRectF frame = pointFrame(child);
+    child->setParent(parent);
+    setPointFrame(child, frame);
+    child->show();
+    child->raise();
 }
 
 QWidget* widgetOf(View& view) {
@@ -30,20 +37,35 @@ QWidget* widgetOf(View& view) {
     return nullptr;
 }
 
-QtWindow::QtWindow(Rect bounds) : WidgetView<Window>(new QWidget) {
-    widget_->setWindowTitle(QStringLiteral("Terrabo"));
-    widget_->setFixedSize(toQRect(bounds).size());
-    widget_->setAttribute(Qt::WA_AcceptTouchEvents);
+QtWindow::QtWindow(Rect bounds, double initialScale)
+    : WidgetView<Window>(new AppWindow(QSize(static_cast<int>(std::lround(bounds.width)),
+                                             static_cast<int>(std::lround(bounds.height))))),
+      initialScale_(initialScale) {}
+
+Rect QtWindow::frame() const {
+    const AppWindow* window = appWindow();
+    if (!window)
+        return {};
+    return {0, 0, static_cast<float>(window->screenPoints().width()),
+            static_cast<float>(window->screenPoints().height())};
+}
+
+void QtWindow::addSubview(View& child) {
+    if (AppWindow* window = appWindow())
+        addChildWidget(window->screen(), widgetOf(child));
 }
 
 void QtWindow::makeKeyAndVisible() {
+    if (AppWindow* window = appWindow()) {
+        const QSize points = window->screenPoints();
+        window->resize(static_cast<int>(std::lround(points.width() * initialScale_)),
+                       static_cast<int>(std::lround(points.height() * initialScale_)));
+    }
     widget_->show();
     widget_->raise();
     widget_->activateWindow();
 }
 
-QtRenderView::QtRenderView(Rect bounds) : WidgetView<RenderView>(new GlView) {
-    widget_->setGeometry(toQRect(bounds));
-}
+QtRenderView::QtRenderView(Rect bounds) : WidgetView<RenderView>(new GlView) { setFrame(bounds); }
 
 } // namespace terrabo

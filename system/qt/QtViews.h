@@ -3,15 +3,17 @@
 #include "platform/Platform.h"
 #include "platform/Banner.h"
 #include "platform/WebPanel.h"
+#include "system/qt/AppWindow.h"
 #include "system/qt/GlView.h"
+#include "system/qt/PointScale.h"
 
 #include <QPointer>
 #include <QWidget>
 
 namespace terrabo {
 
-Rect toRect(const QRect& r);
-QRect toQRect(Rect r);
+Rect toRect(const QRectF& r);
+QRectF toQRectF(Rect r);
 
 // A platform view backed by a widget. The widget belongs to its Qt parent once
 // added; a view taken out of its parent is hidden and owned by this object again.
@@ -24,11 +26,8 @@ public:
     }
     QWidget* widget() const { return widget_; }
 
-    Rect frame() const override { return widget_ ? toRect(widget_->geometry()) : Rect{}; }
-    void setFrame(Rect frame) override {
-        if (widget_)
-            widget_->setGeometry(toQRect(frame));
-    }
+    Rect frame() const override { return widget_ ? toRect(pointFrame(widget_)) : Rect{}; }
+    void setFrame(Rect frame) override { setPointFrame(widget_, toQRectF(frame)); }
     void addSubview(View& child) override;
     void removeFromSuperview() override {
         if (!widget_ || !widget_->parentWidget())
@@ -44,21 +43,27 @@ protected:
 
 QWidget* widgetOf(View& view);
 
+// Puts a widget on top of a parent's other children, at its frame in points.
+void addChildWidget(QWidget* parent, QWidget* child);
+
 template <class Base> void WidgetView<Base>::addSubview(View& child) {
-    QWidget* w = widgetOf(child);
-    if (!widget_ || !w)
-        return;
-    const QRect geometry = w->geometry();
-    w->setParent(widget_);
-    w->setGeometry(geometry);
-    w->show();
-    w->raise();
+    addChildWidget(widget_, widgetOf(child));
 }
 
 class QtWindow final : public WidgetView<Window> {
 public:
-    explicit QtWindow(Rect bounds);
+    // initialScale: window pixels per point at first showing.
+    QtWindow(Rect bounds, double initialScale);
     void makeKeyAndVisible() override;
+    // Subviews go onto the scaled screen, not the window's black bars.
+    void addSubview(View& child) override;
+    AppWindow* appWindow() const { return static_cast<AppWindow*>(widget_.data()); }
+    // The window's own frame is the screen's, in points.
+    Rect frame() const override;
+    void setFrame(Rect) override {}
+
+private:
+    double initialScale_;
 };
 
 class QtRenderView final : public WidgetView<RenderView> {

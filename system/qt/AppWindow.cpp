@@ -1,0 +1,111 @@
+#include "system/qt/AppWindow.h"
+
+#include "system/qt/PointScale.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QPalette>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace terrabo {
+namespace {
+// One notch of a common mouse wheel, in eighths of a degree.
+constexpr int kNotch = 120;
+} // namespace
+
+AppWindow::AppWindow(QSize screenPoints) : points_(screenPoints), screen_(new QWidget(this)) {
+    setWindowTitle(QStringLiteral("Terrabo"));
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    QPalette bars = palette();
+    bars.setColor(QPalette::Window, Qt::black);
+    setPalette(bars);
+    setAutoFillBackground(true);
+    setMinimumSize(std::max(1, points_.width() / 4), std::max(1, points_.height() / 4));
+    resize(points_);
+    screen_->setGeometry(0, 0, points_.width(), points_.height());
+}
+
+double AppWindow::comfortableScale(int widthPoints, int heightPoints) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || widthPoints <= 0 || heightPoints <= 0)
+        return 1.0;
+    const QRect room = screen->availableGeometry();
+    const double fit = std::min(0.9 * room.width() / widthPoints, 0.85 * room.height() / heightPoints);
+    return std::clamp(std::floor(fit * 4) / 4, 1.0, 8.0);
+}
+
+void AppWindow::fitScreen() {
+    if (points_.isEmpty())
+        return;
+    const double scale = std::min(static_cast<double>(width()) / points_.width(),
+                                  static_cast<double>(height()) / points_.height());
+    if (scale <= 0)
+        return;
+    setPointScale(scale);
+    const int w = static_cast<int>(std::lround(points_.width() * scale));
+    const int h = static_cast<int>(std::lround(points_.height() * scale));
+    screen_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    applyPointScale(screen_);
+}
+
+void AppWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitScreen();
+}
+
+void AppWindow::request(WindowRequest what) {
+    if (requests_)
+        requests_(what);
+}
+
+void AppWindow::toggleFullScreen() {
+    if (isFullScreen())
+        showNormal();
+    else
+        showFullScreen();
+}
+
+// Keys reach here when the widget with the focus (the search field while
+// typing) left them unused: typed characters stay in the field.
+void AppWindow::keyPressEvent(QKeyEvent* event) {
+    const auto mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (event->key() == Qt::Key_Q && mods == Qt::ControlModifier) {
+        request(WindowRequest::Quit);
+    } else if (event->key() == Qt::Key_F11 && mods == Qt::NoModifier) {
+        toggleFullScreen();
+    } else if (event->key() == Qt::Key_Escape && isFullScreen()) {
+        showNormal();
+    } else if ((event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal) && mods == Qt::NoModifier) {
+        request(WindowRequest::ZoomIn);
+    } else if (event->key() == Qt::Key_Minus && mods == Qt::NoModifier) {
+        request(WindowRequest::ZoomOut);
+    } else {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void AppWindow::wheelEvent(QWheelEvent* event) {
+    wheel(event->angleDelta().y());
+    event->accept();
+}
+
+void AppWindow::wheel(int angle) {
+    // Touchpads send small angles: steps come once they add up to a notch.
+    wheelAngle_ += angle;
+    while (wheelAngle_ >= kNotch) {
+        wheelAngle_ -= kNotch;
+        request(WindowRequest::ZoomIn);
+    }
+    while (wheelAngle_ <= -kNotch) {
+        wheelAngle_ += kNotch;
+        request(WindowRequest::ZoomOut);
+    }
+}
+
+} // namespace terrabo

@@ -1,0 +1,131 @@
+#include "../ui/QtApp.h"
+#include "platform/TextField.h"
+#include "system/qt/AppWindow.h"
+#include "system/qt/GlView.h"
+#include "system/qt/PointScale.h"
+#include "system/qt/QtTextField.h"
+#include "system/qt/QtViews.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace terrabo {
+namespace {
+
+class ScaledWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        window.setRequestHandler([this](WindowRequest r) { requests.push_back(r); });
+        // A hidden window gets its resize events only once shown.
+        window.show();
+    }
+    void TearDown() override { setPointScale(1.0); }
+
+    QApplication& app = test::qtApp();
+    AppWindow window{QSize(320, 480)};
+    std::vector<WindowRequest> requests;
+};
+
+TEST_F(ScaledWindow, ScreenFitsUniformlyAndCentred) {
+    const struct {
+        QSize window;
+        double scale;
+        QRect screen;
+    } cases[] = {
+        {{320, 480}, 1.0, {0, 0, 320, 480}},
+        {{640, 960}, 2.0, {0, 0, 640, 960}},
+        {{1000, 600}, 1.25, {300, 0, 400, 600}}, // bars left and right
+        {{400, 1000}, 1.25, {0, 200, 400, 600}}, // bars above and below
+    };
+    for (const auto& c : cases) {
+        window.resize(c.window);
+        app.processEvents();
+        EXPECT_DOUBLE_EQ(pointScale(), c.scale) << c.window.width() << "x" << c.window.height();
+        EXPECT_EQ(window.screen()->geometry(), c.screen) << c.window.width() << "x" << c.window.height();
+    }
+}
+
+TEST_F(ScaledWindow, ViewsKeepTheirFramesInPoints) {
+    QtPlainView view(new QWidget);
+    view.setFrame({110, 16, 170, 40});
+    addChildWidget(window.screen(), view.widget());
+    window.resize(640, 960);
+    app.processEvents();
+    EXPECT_EQ(view.widget()->geometry(), QRect(220, 32, 340, 80));
+    const Rect frame = view.frame();
+    EXPECT_EQ(std::vector<float>({frame.x, frame.y, frame.width, frame.height}),
+              std::vector<float>({110, 16, 170, 40}));
+}
+
+TEST_F(ScaledWindow, MouseTouchesArriveInPoints) {
+    if (QGuiApplication::platformName() == "offscreen")
+        GTEST_SKIP() << "a GL view needs a display (run as gl.widget_touches)";
+    auto* view = new GlView(window.screen());
+    view->setGeometry(0, 0, 320, 480);
+    setPointFrame(view, QRectF(0, 0, 320, 480));
+    window.resize(640, 960);
+    app.processEvents();
+    std::vector<Vec2> points;
+    view->setTouchHandler([&](TouchPhaseQt, Vec2 at, int, int) { points.push_back(at); });
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(200, 300), view->mapToGlobal(QPointF(200, 300)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_FLOAT_EQ(points[0].x, 100);
+    EXPECT_FLOAT_EQ(points[0].y, 150);
+}
+
+TEST_F(ScaledWindow, KeysAndWheelBecomeRequests) {
+    const auto press = [&](int key, Qt::KeyboardModifiers mods, const QString& text) {
+        QKeyEvent event(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(&window, &event);
+    };
+    press(Qt::Key_Plus, Qt::ShiftModifier, "+");
+    press(Qt::Key_Equal, Qt::NoModifier, "=");
+    press(Qt::Key_Minus, Qt::NoModifier, "-");
+    press(Qt::Key_Plus, Qt::KeypadModifier, "+");
+    press(Qt::Key_Q, Qt::ControlModifier, "\x11");
+    press(Qt::Key_Q, Qt::NoModifier, "q");        // nothing
+    press(Qt::Key_Minus, Qt::ControlModifier, ""); // nothing
+    using R = WindowRequest;
+    EXPECT_EQ(requests, (std::vector<R>{R::ZoomIn, R::ZoomIn, R::ZoomOut, R::ZoomIn, R::Quit}));
+
+    requests.clear();
+    // A touchpad's small angles add up to one notch; a notch toward the user zooms out.
+    for (int angle : {40, 40, 40, -120, 240}) {
+        QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&window, &wheel);
+    }
+    EXPECT_EQ(requests, (std::vector<R>{R::ZoomIn, R::ZoomOut, R::ZoomIn, R::ZoomIn}));
+}
+
+class EndRecorder final : public TextFieldDelegate {
+  public:
+    bool textFieldShouldReturn(TextField&) override { return true; }
+    void textFieldDidEndEditing(TextField& field) override { ended.push_back(field.text()); }
+    std::vector<std::string> ended;
+};
+
+TEST_F(ScaledWindow, EscapeEmptiesTheFieldAndEndsTheEditOnce) {
+    QtTextField field({110, 16, 170, 40});
+    EndRecorder delegate;
+    field.setDelegate(&delegate);
+    addChildWidget(window.screen(), field.widget());
+    field.becomeFirstResponder();
+    field.setText("Pari");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(field.widget(), &escape);
+    QApplication::sendEvent(field.widget(), &escape);
+    EXPECT_EQ(delegate.ended, std::vector<std::string>{""});
+    EXPECT_FALSE(field.isFirstResponder());
+    EXPECT_TRUE(requests.empty()) << "Esc in the field is the field's";
+}
+
+} // namespace
+} // namespace terrabo
