@@ -1,11 +1,13 @@
 #include "system/qt/QtTextField.h"
 
+#include <QKeyEvent>
 #include <QPalette>
 #include <QSignalBlocker>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 
 namespace terrabo {
@@ -43,10 +45,42 @@ bool dropLoneSurrogates(QString& text) {
     return true;
 }
 
+// Esc empties the field and ends the edit, as a person leaving it would.
+class EscapeKey final : public QObject {
+public:
+    EscapeKey(QObject* parent, std::function<void()> pressed) : QObject(parent), pressed_(std::move(pressed)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return false;
+        pressed_();
+        return true;
+    }
+
+private:
+    std::function<void()> pressed_;
+};
+
+// The field keeps its frame, but draws itself as a pill inside the rounded
+// search bar under its top part, covering the bar's own hint. Lengths in points.
+constexpr const char* kFieldStyle =
+    "QLineEdit { background: #f7f8fb; border: none; border-radius: 10px; margin: 0px 10px 19px 0px;"
+    " padding: 0px 4px; color: black; selection-background-color: #3d7be0; }";
+constexpr double kFieldFontPoints = 12.5;
+
 } // namespace
 
 QtTextField::QtTextField(Rect frame) : WidgetView<TextField>(new QLineEdit) {
-    widget_->setGeometry(toQRect(frame));
+    setFrame(frame);
+    setPointStyleSheet(edit(), QString::fromLatin1(kFieldStyle));
+    setPointFontSize(edit(), kFieldFontPoints);
+    edit()->installEventFilter(new EscapeKey(edit(), [this] {
+        if (!editing_)
+            return;
+        edit()->clear();
+        resignFirstResponder();
+    }));
     QObject::connect(edit(), &QLineEdit::returnPressed, edit(), [this] { pressReturn(); });
     QObject::connect(edit(), &QLineEdit::textChanged, edit(), [this](const QString& changed) {
         QString text = changed;
@@ -121,7 +155,7 @@ void QtTextField::pressReturn() {
 
 std::string QtTextField::description() const {
     std::ostringstream out;
-    const QRect g = edit()->geometry();
+    const QRectF g = pointFrame(edit());
     out << "<QtTextField: frame = (" << g.x() << " " << g.y() << "; " << g.width() << " " << g.height()
         << "); text = '" << text() << "'>";
     return out.str();

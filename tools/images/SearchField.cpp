@@ -1,5 +1,6 @@
 // The search button: a white rounded field with a magnifier and a hint. The text
-// field that opens on a tap lies over its right part, so the magnifier stays in view.
+// field that opens on a tap lies over its right part, so the magnifier stays in
+// view and the hint starts where that field does, to be hidden by it.
 #include "Canvas.h"
 #include "Drawings.h"
 #include "OverlayScales.h"
@@ -39,7 +40,7 @@ QImage searchField() {
         font.setPixelSize(14);
         p.setFont(font);
         p.setPen(palette::kFieldHint);
-        p.drawText(QRectF(pill.left() + 32, pill.top(), pill.width() - 40, pill.height()),
+        p.drawText(QRectF(pill.left() + 42, pill.top(), pill.width() - 50, pill.height()),
                    Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Search places"));
     });
 }
