@@ -24,6 +24,8 @@ void TerraboLayer::callAd() {
     banner->setAdUnitID(kAdUnitId);
     // The engine's view controller, made later in the launch, is handed over then.
     banner->setRootViewController(nullptr);
+    // The house ad advertises the maker's other apps: a tap opens their page.
+    banner->setTapHandler([this] { moreAxn(); });
     if (app.renderView)
         app.renderView->addSubview(*banner);
     banner->loadRequest();

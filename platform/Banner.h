@@ -2,6 +2,7 @@
 
 #include "platform/View.h"
 
+#include <functional>
 #include <string>
 
 namespace terrabo {
@@ -14,6 +15,8 @@ public:
     // The object the banner presents its own screens from.
     virtual void setRootViewController(void* controller) = 0;
     virtual void loadRequest() = 0;
+    // Called when the person taps the ad that is shown.
+    virtual void setTapHandler(std::function<void()> handler) = 0;
     virtual bool requested() const = 0;
 };
 

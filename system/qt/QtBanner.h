@@ -17,9 +17,18 @@ public:
     void setRootViewController(void* controller) override { root_ = controller; }
     void loadRequest() override;
     bool requested() const override { return requested_; }
+    void setTapHandler(std::function<void()> handler) override { taps_.handler = std::move(handler); }
     void* rootViewController() const { return root_; }
+    // A finger on the ad, as the platform delivers it.
+    void tap();
 
 private:
+    struct Taps final : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override;
+        std::function<void()> handler;
+        bool shown = false; // an empty banner takes no taps
+    };
+    Taps taps_;
     std::string adsBase_;
     std::string unit_;
     void* root_ = nullptr;
