@@ -9,8 +9,10 @@
 #include "platform/Resources.h"
 #include "system/curl/CurlHttpClient.h"
 #include "system/linux/LinuxRouteProbe.h"
+#include "system/qt/AppWindow.h"
 #include "system/qt/LifecycleMonitor.h"
 #include "system/qt/QtLocation.h"
+#include "system/qt/QtLogging.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -56,6 +58,10 @@ RunningApp::RunningApp(QtRuntime& runtime, const LaunchOptions& options, const S
     screen.model = options.model.value_or("Linux Phone");
     screen.systemVersion = options.systemVersion.value_or(runningSystemVersion());
     platform_ = std::make_unique<QtPlatform>(screen);
+    // Scripted runs keep one window pixel per point unless told, so their
+    // screenshots are the screen itself.
+    platform_->setInitialScale(options.scale.value_or(
+        scripted_ ? 1.0 : AppWindow::comfortableScale(options.screenWidth, options.screenHeight)));
     setResourceDir(findResourceDir(g_argv0.c_str()));
     images_ = std::make_unique<QtImageLoader>(resourceDir());
 
@@ -83,7 +89,33 @@ RunningApp::RunningApp(QtRuntime& runtime, const LaunchOptions& options, const S
     app.mapBase = options.mapBase.value_or(TERRABO_MAP_BASE);
     app.appsUrl = options.appsUrl.value_or(TERRABO_APPS_URL);
     app.adsBase = options.adsBase.value_or(TERRABO_ADS_BASE);
+    // Scripted runs play the network themselves; a person's run from the
+    // menu has nobody to start the server for it.
+    if (!scripted_ && options.builtInServices())
+        chooseServices(app);
     delegate_ = std::make_unique<TerraboAppDelegate>(*platform_, director);
+}
+
+void RunningApp::chooseServices(AppContext& app) {
+    std::string host;
+    int port = 0;
+    if (!loopbackHostAndPort(app.lookupBase, host, port) || terraboServerAnswers(host, port))
+        return;
+    std::string error;
+    bundledServer_ = BundledServer::start(BundledServer::findProgram(g_argv0), error);
+    if (!bundledServer_) {
+        logLine("no place lookup service at %s, and the bundled one could not start: %s", app.lookupBase.c_str(),
+                error.c_str());
+        return;
+    }
+    const std::string origin = "http://127.0.0.1:" + std::to_string(bundledServer_->port());
+    logLine("started the bundled terrabo-server at %s (log: %s)", origin.c_str(), bundledServer_->logPath().c_str());
+    for (std::string* address : {&app.lookupBase, &app.mapBase, &app.appsUrl, &app.adsBase}) {
+        std::string otherHost;
+        int otherPort = 0;
+        if (loopbackHostAndPort(*address, otherHost, otherPort) && otherHost == host && otherPort == port)
+            *address = withOrigin(*address, origin);
+    }
 }
 
 RunningApp::~RunningApp() {
@@ -119,9 +151,47 @@ TerraboLayer* RunningApp::overlay() const {
     return dynamic_cast<TerraboLayer*>(delegate_->viewController()->controlledNode());
 }
 
+namespace {
+bool hasArgument(int argc, char** argv, std::initializer_list<std::string_view> names) {
+    for (int i = 1; i < argc; ++i)
+        for (std::string_view name : names)
+            if (name == argv[i])
+                return true;
+    return false;
+}
+
+bool hasDisplay(int argc, char** argv) {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (const char* value = std::getenv(variable); value && *value)
+            return true;
+    return hasArgument(argc, argv, {"-platform", "-display"});
+}
+} // namespace
+
 int runTerrabo(int argc, char** argv, ScriptedMode scripted) {
     g_argv0 = argc > 0 ? argv[0] : "terrabo";
-    QtRuntime runtime(argc, argv);
+    // Answered before the toolkit starts, so that they work without a display.
+    if (hasArgument(argc, argv, {"--help", "-h"})) {
+        std::cout << launchUsage();
+        return 0;
+    }
+    if (hasArgument(argc, argv, {"--version"})) {
+        std::cout << "terrabo " TERRABO_VERSION "\n";
+        return 0;
+    }
+    if (!hasDisplay(argc, argv)) {
+        std::cerr << "terrabo: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset); "
+                     "run it in a desktop session, or under xvfb-run\n";
+        return 1;
+    }
+    const bool verbose = hasArgument(argc, argv, {"--verbose"});
+    bool scriptedRun = false;
+    for (int i = 1; i < argc; ++i)
+        scriptedRun = scriptedRun || std::string_view(argv[i]) == "--script" ||
+                      std::string_view(argv[i]).starts_with("--script=");
+    if (!scriptedRun)
+        routeLogsToSystem(verbose);
+    QtRuntime runtime(argc, argv, verbose);
     const auto args = runtime.arguments();
     std::vector<char*> argvLeft;
     for (const auto& a : args)

@@ -6,6 +6,7 @@
 #include "platform/ConnectivityProbe.h"
 #include "platform/HttpClient.h"
 #include "platform/Location.h"
+#include "system/linux/BundledServer.h"
 #include "system/qt/DocumentsFolder.h"
 #include "system/qt/PlistFile.h"
 #include "system/qt/QtImageLoader.h"
@@ -20,6 +21,7 @@
 namespace terrabo {
 
 class TerraboLayer;
+struct AppContext;
 
 // What a scripted run puts in place of the real services. A run given stand-ins
 // draws frames only when told to and plays the life-cycle itself.
@@ -49,6 +51,10 @@ public:
     const DocumentsFolder& documents() const { return *documents_; }
 
 private:
+    // The built-in addresses, moved to a bundled server of our own when
+    // nothing of ours serves them.
+    void chooseServices(AppContext& app);
+
     QtRuntime& runtime_;
     LaunchOptions options_;
     bool scripted_;
@@ -60,6 +66,7 @@ private:
     std::unique_ptr<LocationService> realLocation_;
     std::unique_ptr<PlistFile> historyStore_;
     std::unique_ptr<DocumentsFolder> documents_;
+    std::unique_ptr<BundledServer> bundledServer_;
     std::unique_ptr<TerraboAppDelegate> delegate_;
 };
 
