@@ -1,5 +1,7 @@
 #include "app/LaunchOptions.h"
 
+#include "app/BuildConfig.h"
+
 #include <charconv>
 #include <string_view>
 
@@ -45,12 +47,17 @@ bool isAddress(std::string_view text) {
     return true;
 }
 
-enum class Kind { Path, Screen, Text, Address };
+// A window smaller than a quarter of the screen or larger than eight times it helps nobody.
+constexpr double kMinScale = 0.25;
+constexpr double kMaxScale = 8.0;
+
+enum class Kind { Path, Screen, Text, Address, Scale, Flag };
 
 struct Option {
     std::string_view name;
     Kind kind;
-    std::optional<std::string> LaunchOptions::*field; // null for --screen
+    std::optional<std::string> LaunchOptions::*field = nullptr; // text options only
+    bool LaunchOptions::*flag = nullptr;                        // flags only
 };
 
 constexpr Option kOptions[] = {
@@ -63,7 +70,22 @@ constexpr Option kOptions[] = {
     {"--map-base", Kind::Address, &LaunchOptions::mapBase},
     {"--apps-url", Kind::Address, &LaunchOptions::appsUrl},
     {"--ads-base", Kind::Address, &LaunchOptions::adsBase},
+    {"--scale", Kind::Scale},
+    {"--verbose", Kind::Flag, nullptr, &LaunchOptions::verbose},
+    {"--help", Kind::Flag, nullptr, &LaunchOptions::help},
+    {"-h", Kind::Flag, nullptr, &LaunchOptions::help},
+    {"--version", Kind::Flag, nullptr, &LaunchOptions::version},
 };
+
+bool parseScale(std::string_view text, LaunchOptions& options) {
+    double scale = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), scale);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !(scale >= kMinScale) ||
+        !(scale <= kMaxScale))
+        return false;
+    options.scale = scale;
+    return true;
+}
 
 const Option* findOption(std::string_view name) {
     for (const Option& option : kOptions)
@@ -92,11 +114,19 @@ bool parseLaunchOptions(int argc, char** argv, LaunchOptions& options, std::stri
         const std::string_view arg = argv[i];
         const std::size_t equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);
-        const Option* option = arg.starts_with("--") ? findOption(name) : nullptr;
+        const Option* option = arg.starts_with("-") ? findOption(name) : nullptr;
         if (!option) {
             error = arg.starts_with("-") ? "unknown option '" + std::string(arg) + "'"
                                          : "unexpected argument '" + std::string(arg) + "'";
             return false;
+        }
+        if (option->kind == Kind::Flag) {
+            if (equals != std::string_view::npos) {
+                error = std::string(name) + " takes no value";
+                return false;
+            }
+            options.*(option->flag) = true;
+            continue;
         }
         std::string_view value;
         if (equals != std::string_view::npos) {
@@ -120,6 +150,14 @@ bool parseLaunchOptions(int argc, char** argv, LaunchOptions& options, std::stri
                 return false;
             }
             continue;
+        case Kind::Scale:
+            if (!parseScale(value, options)) {
+                error = "bad " + shown + ": expected a number from 0.25 to 8";
+                return false;
+            }
+            continue;
+        case Kind::Flag:
+            continue;
         case Kind::Address:
             if (!isAddress(value)) {
                 error = "bad " + shown + ": expected an address like http://host:port";
@@ -133,6 +171,35 @@ bool parseLaunchOptions(int argc, char** argv, LaunchOptions& options, std::stri
         options.*(option->field) = std::string(value);
     }
     return true;
+}
+
+std::string launchUsage() {
+    return std::string(
+               "Usage: terrabo [OPTION]...\n"
+               "An interactive globe of the Earth: find a place and the globe turns to it.\n"
+               "\n"
+               "  --scale F             start with F window pixels per point (0.25 to 8;\n"
+               "                        default: as large as fits the screen comfortably)\n"
+               "  --screen WxH          the phone screen in points (default 320x480)\n"
+               "  --verbose             diagnostic log on standard error instead of the\n"
+               "                        system journal\n"
+               "  --documents DIR       folder of the search history (default: the app's\n"
+               "                        data folder)\n"
+               "  --lookup-base URL     place lookup service (default " TERRABO_LOOKUP_BASE ")\n"
+               "  --map-base URL        web map service (default " TERRABO_MAP_BASE ")\n"
+               "  --apps-url URL        apps page (default " TERRABO_APPS_URL ")\n"
+               "  --ads-base URL        house ad service (default " TERRABO_ADS_BASE ")\n"
+               "  --model NAME          device model, for layout checks\n"
+               "  --system-version V    system version, for frame-timing checks\n"
+               "  --script FILE         play a script instead of a person ('-': standard input)\n"
+               "  -h, --help            show this help and exit\n"
+               "      --version         show the version and exit\n"
+               "\n"
+               "With the built-in addresses and nothing answering there, the app starts\n"
+               "the bundled terrabo-server itself, so everything works offline.\n"
+               "\n"
+               "Keys: + or = zoom in, - zoom out (the mouse wheel too), Esc clears the\n"
+               "search field, F11 full screen, Ctrl+Q quit.\n");
 }
 
 } // namespace terrabo

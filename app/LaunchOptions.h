@@ -8,7 +8,8 @@ namespace terrabo {
 // The command line of the app, for scripted and interactive runs alike:
 //   terrabo [--script FILE] [--screen WxH] [--model NAME] [--system-version V]
 //           [--documents DIR] [--lookup-base URL] [--map-base URL]
-//           [--apps-url URL] [--ads-base URL]
+//           [--apps-url URL] [--ads-base URL] [--scale F] [--verbose]
+//           [--help] [--version]
 // Each option also takes the form --name=value. Absent options stay empty and
 // the app uses its built-in defaults.
 struct LaunchOptions {
@@ -22,7 +23,17 @@ struct LaunchOptions {
     std::optional<std::string> mapBase;
     std::optional<std::string> appsUrl;
     std::optional<std::string> adsBase;
+    std::optional<double> scale; // window pixels per point at start
+    bool verbose = false;        // the diagnostic log on standard error
+    bool help = false;
+    bool version = false;
+
+    // True when no service address was given: the built-in ones are in use.
+    bool builtInServices() const { return !lookupBase && !mapBase && !appsUrl && !adsBase; }
 };
+
+// The text of --help.
+std::string launchUsage();
 
 // False with a message on an unknown option, a missing value or a bad one.
 // The toolkit's own arguments must be removed first. `script` is filled even

@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "system/qt/LifecycleMonitor.h"
+#include "system/qt/QtLogging.h"
 #include "system/qt/QtPlatform.h"
 #include "system/qt/GlView.h"
 
@@ -24,7 +25,7 @@ struct QtRuntime::State {
     std::unique_ptr<LifecycleMonitor> lifecycle;
 };
 
-QtRuntime::QtRuntime(int& argc, char** argv) : state_(std::make_unique<State>()) {
+QtRuntime::QtRuntime(int& argc, char** argv, bool verbose) : state_(std::make_unique<State>()) {
     // Big buffers (decoded pictures on their way to the GPU) come straight
     // from the system and go back to it when freed, instead of staying in the
     // heap for the rest of the run.
@@ -35,13 +36,17 @@ QtRuntime::QtRuntime(int& argc, char** argv) : state_(std::make_unique<State>())
     QSurfaceFormat::setDefaultFormat(GlView::surfaceFormat());
     // The web engine composes in software: its GPU path wants desktop GL next
     // to our GL ES context, which X servers without a GPU cannot give it.
+    // Its own log lines stay off the terminal unless asked for.
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-gpu-compositing");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", verbose ? "--disable-gpu --disable-gpu-compositing"
+                                                      : "--disable-gpu --disable-gpu-compositing --log-level=3");
     if (geteuid() == 0) {
         // The web engine's sandbox refuses to run as root.
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
+    catchStartupFailures();
     state_->app = std::make_unique<QApplication>(argc, argv);
+    endStartup();
     QCoreApplication::setApplicationName(QStringLiteral("terrabo"));
     QCoreApplication::setOrganizationName(QStringLiteral("terrabo"));
     if (geteuid() == 0)

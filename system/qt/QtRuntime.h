@@ -12,7 +12,8 @@ struct LifecycleHandlers;
 // The Qt application object and the event loop, behind a Qt-free face.
 class QtRuntime {
 public:
-    QtRuntime(int& argc, char** argv);
+    // verbose: the web engine may talk on standard error too.
+    QtRuntime(int& argc, char** argv, bool verbose = false);
     ~QtRuntime();
 
     // The arguments Qt left after taking its own.

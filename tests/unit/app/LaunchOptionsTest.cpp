@@ -73,6 +73,12 @@ TEST(LaunchOptions, RejectsBadArguments) {
         {{"--fullscreen"}, "unknown option '--fullscreen'"},
         {{"-platform", "xcb"}, "unknown option '-platform'"},
         {{"extra.script"}, "unexpected argument 'extra.script'"},
+        {{"--scale", "0.1"}, "bad --scale '0.1'"},
+        {{"--scale", "9"}, "bad --scale '9'"},
+        {{"--scale", "2x"}, "bad --scale '2x'"},
+        {{"--scale", "nan"}, "bad --scale 'nan'"},
+        {{"--verbose=yes"}, "--verbose takes no value"},
+        {{"-v"}, "unknown option '-v'"},
     };
     for (const Case& c : cases) {
         const Parse p = parse(c.args);
@@ -88,6 +94,22 @@ TEST(LaunchOptions, KnowsTheScriptEvenWhenAnotherOptionIsBad) {
     p = parse({"--bogus", "--script=-"});
     EXPECT_FALSE(p.ok);
     EXPECT_EQ(p.options.script, "-");
+}
+
+TEST(LaunchOptions, ReadsTheDesktopOptions) {
+    Parse p = parse({"--scale", "1.5", "--verbose", "--help", "--version"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.options.scale, 1.5);
+    EXPECT_TRUE(p.options.verbose);
+    EXPECT_TRUE(p.options.help);
+    EXPECT_TRUE(p.options.version);
+    EXPECT_TRUE(p.options.builtInServices());
+    p = parse({"-h", "--scale=2"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_TRUE(p.options.help);
+    EXPECT_EQ(p.options.scale, 2.0);
+    EXPECT_FALSE(p.options.verbose);
+    EXPECT_FALSE(parse({"--ads-base", "http://127.0.0.1:1"}).options.builtInServices());
 }
 
 TEST(LaunchOptions, LastOfARepeatedOptionWins) {
