@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Builds the .deb from the already-built build/, installs it with apt-get (as
+# root), and checks the installed programs from /usr: the app's scripted run
+# reads its resources from /usr/share/terrabo, and the server answers a
+# lookup from the installed index. Removes the package again at the end
+# unless TERRABO_KEEP_PACKAGE=1.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="$PWD/build"
+[ "$(id -u)" -eq 0 ] || { echo "package_check: run as root (it installs the .deb)" >&2; exit 1; }
+[ -f "$build/CMakeCache.txt" ] || { echo "package_check: build first (scripts/build.sh)" >&2; exit 1; }
+
+work="$(mktemp -d)"
+server_pid=
+installed=
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  if [ -n "$installed" ] && [ "${TERRABO_KEEP_PACKAGE:-0}" != 1 ]; then
+    apt-get remove -y -qq terrabo >/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "package_check: FAIL: $*" >&2; exit 1; }
+
+rm -f "$build"/terrabo_*.deb
+(cd "$build" && cpack -G DEB >"$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack"; }
+deb="$(ls "$build"/terrabo_*.deb)"
+echo "package_check: built $(basename "$deb"), $(du -h "$deb" | cut -f1)"
+dpkg-deb -f "$deb" Depends
+
+export DEBIAN_FRONTEND=noninteractive
+installed=1
+apt-get install -y -qq "$deb" >"$work/apt.log" || { cat "$work/apt.log"; fail "apt-get install"; }
+for f in /usr/bin/terrabo /usr/bin/terrabo-server /usr/share/terrabo/Balls.pod \
+         /usr/share/terrabo/gazetteer.idx /usr/share/applications/org.terrabo.Terrabo.desktop \
+         /usr/share/metainfo/org.terrabo.Terrabo.metainfo.xml \
+         /usr/share/icons/hicolor/256x256/apps/org.terrabo.Terrabo.png \
+         /usr/lib/systemd/user/terrabo-server.socket /usr/lib/systemd/user/terrabo-server.service; do
+  [ -e "$f" ] || fail "$f is not installed"
+done
+
+# --version needs no display.
+if version="$(/usr/bin/terrabo --version 2>&1)"; then
+  grep -qF "$(dpkg-query -W -f='${Version}' terrabo)" <<<"$version" || fail "--version said '$version'"
+  echo "package_check: $version"
+elif grep -q "unknown option" <<<"$version"; then
+  echo "package_check: this terrabo has no --version"
+else
+  fail "--version: $version"
+fi
+
+# A scripted run from /usr; the trace shows where the model was read from.
+documents="$work/documents"
+mkdir -p "$documents"
+printf 'frames 2\nstate\n' |
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+    strace -f -qq -e trace=openat -o "$work/trace" \
+    /usr/bin/terrabo --script - --documents "$documents" >"$work/state.out" 2>&1 ||
+  { tail -20 "$work/state.out"; fail "the scripted run failed"; }
+grep -qF '"screen":[320,480]' "$work/state.out" || { tail -20 "$work/state.out"; fail "no state with a 320x480 screen"; }
+grep -E '"/usr/share/terrabo/Balls.pod".* = [0-9]+$' "$work/trace" >/dev/null ||
+  fail "the app did not read /usr/share/terrabo/Balls.pod"
+if grep -F "$build/resources" "$work/trace" >/dev/null; then
+  fail "the installed app read resources from the build tree"
+fi
+echo "package_check: scripted run from /usr ok"
+
+# The installed server, told nothing, reads the installed index.
+/usr/bin/terrabo-server --port 0 --quiet 2>"$work/server.log" &
+server_pid=$!
+port=
+for _ in $(seq 600); do
+  port="$(sed -n 's|.*listening on http://127.0.0.1:\([0-9]*\).*|\1|p' "$work/server.log")"
+  [ -n "$port" ] && break
+  kill -0 "$server_pid" 2>/dev/null || { cat "$work/server.log"; fail "terrabo-server ended"; }
+  sleep 0.05
+done
+[ -n "$port" ] || fail "terrabo-server does not listen"
+grep -qF "from /usr/share/terrabo/gazetteer.idx" "$work/server.log" ||
+  { cat "$work/server.log"; fail "terrabo-server did not read /usr/share/terrabo/gazetteer.idx"; }
+answer="$(curl -s --max-time 10 -X POST --data 'Paris' "http://127.0.0.1:$port/zentra/decode.php")"
+[[ "$answer" =~ ^48\.[0-9]+\|2\.[0-9]+\| ]] || fail "lookup of Paris answered '$answer'"
+echo "package_check: terrabo-server from /usr answered Paris: $answer"
