@@ -14,7 +14,7 @@ work="$(mktemp -d)"
 server_pid=
 installed=
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null || true; fi
   if [ -n "$installed" ] && [ "${TERRABO_KEEP_PACKAGE:-0}" != 1 ]; then
     apt-get remove -y -qq terrabo >/dev/null || true
   fi
@@ -40,8 +40,9 @@ for f in /usr/bin/terrabo /usr/bin/terrabo-server /usr/share/terrabo/Balls.pod \
   [ -e "$f" ] || fail "$f is not installed"
 done
 
-# --version needs no display.
-if version="$(/usr/bin/terrabo --version 2>&1)"; then
+# No display here: the offscreen platform in case Qt starts before the
+# options are read.
+if version="$(QT_QPA_PLATFORM=offscreen /usr/bin/terrabo --version 2>&1)"; then
   grep -qF "$(dpkg-query -W -f='${Version}' terrabo)" <<<"$version" || fail "--version said '$version'"
   echo "package_check: $version"
 elif grep -q "unknown option" <<<"$version"; then
@@ -79,6 +80,8 @@ done
 [ -n "$port" ] || fail "terrabo-server does not listen"
 grep -qF "from /usr/share/terrabo/gazetteer.idx" "$work/server.log" ||
   { cat "$work/server.log"; fail "terrabo-server did not read /usr/share/terrabo/gazetteer.idx"; }
-answer="$(curl -s --max-time 10 -X POST --data 'Paris' "http://127.0.0.1:$port/zentra/decode.php")"
+# As the app asks: a POST whose body repeats the address.
+lookup="http://127.0.0.1:$port/zentra/decode.php?address=Paris"
+answer="$(curl -s --max-time 10 -X POST --data "$lookup" "$lookup")"
 [[ "$answer" =~ ^48\.[0-9]+\|2\.[0-9]+\| ]] || fail "lookup of Paris answered '$answer'"
 echo "package_check: terrabo-server from /usr answered Paris: $answer"

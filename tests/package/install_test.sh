@@ -9,7 +9,7 @@ app_id="$2"
 work="$(mktemp -d)"
 server_pid=
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -37,7 +37,7 @@ done
 icons=0
 for png in "$prefix"/share/icons/hicolor/*/apps/"$app_id".png; do
   size="$(basename "$(dirname "$(dirname "$png")")")"
-  read -r -a header < <(od -An -tu1 -N24 "$png" | tr -s ' \n' ' ')
+  read -r -a header <<<"$(od -An -tu1 -N24 "$png" | tr '\n' ' ')"
   [ "${header[1]} ${header[2]} ${header[3]}" = "80 78 71" ] || fail "$png is no PNG"
   width=$(( (header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19] ))
   height=$(( (header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23] ))
@@ -58,9 +58,12 @@ grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
 # The service unit starts the installed program.
 grep -qx "ExecStart=$prefix/bin/terrabo-server .*" "$prefix/lib/systemd/user/terrabo-server.service" ||
   fail "the service does not start $prefix/bin/terrabo-server"
+# Unknown keys are only warned about: any word from verify is a failure.
 if command -v systemd-analyze >/dev/null; then
-  systemd-analyze verify --man=no "$prefix"/lib/systemd/user/terrabo-server.{socket,service} \
-    >"$work/verify.log" 2>&1 || { cat "$work/verify.log"; fail "systemd-analyze verify"; }
+  mkdir -p "$work/runtime"
+  XDG_RUNTIME_DIR="$work/runtime" systemd-analyze --user verify --man=no \
+    "$prefix"/lib/systemd/user/terrabo-server.{socket,service} >"$work/verify.log" 2>&1 &&
+    [ ! -s "$work/verify.log" ] || { cat "$work/verify.log"; fail "systemd-analyze verify"; }
 fi
 
 # The installed server, told nothing, reads the installed index.
@@ -76,6 +79,8 @@ done
 [ -n "$port" ] || fail "the server does not listen"
 grep -qF "from $prefix/share/terrabo/gazetteer.idx" "$work/server.log" ||
   { cat "$work/server.log"; fail "the server did not read the installed index"; }
-answer="$(curl -s --max-time 10 -X POST --data 'Paris' "http://127.0.0.1:$port/zentra/decode.php")"
+# As the app asks: a POST whose body repeats the address.
+lookup="http://127.0.0.1:$port/zentra/decode.php?address=Paris"
+answer="$(curl -s --max-time 10 -X POST --data "$lookup" "$lookup")"
 [[ "$answer" =~ ^48\.[0-9]+\|2\.[0-9]+\| ]] || fail "lookup of Paris answered '$answer'"
 echo "installed layout ok: $icons icons, server on port $port"
