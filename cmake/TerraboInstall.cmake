@@ -23,6 +23,9 @@ endif()
 
 if(TARGET terrabo)
   install(TARGETS terrabo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The web engine module, loaded when the first web panel opens, from
+  # ../lib/terrabo beside bin/.
+  install(TARGETS terrabo_webengine LIBRARY DESTINATION lib/terrabo)
   # The model, images and interface file, exactly as the build wrote them.
   install(DIRECTORY ${TERRABO_RESOURCE_DIR}/ DESTINATION ${terrabo_share})
 

@@ -32,13 +32,19 @@ dpkg-deb -f "$deb" Depends
 export DEBIAN_FRONTEND=noninteractive
 installed=1
 apt-get install -y -qq "$deb" >"$work/apt.log" || { cat "$work/apt.log"; fail "apt-get install"; }
-for f in /usr/bin/terrabo /usr/bin/terrabo-server /usr/share/terrabo/Balls.pod \
+for f in /usr/bin/terrabo /usr/bin/terrabo-server /usr/lib/terrabo/libterrabo_webengine.so \
+         /usr/share/terrabo/Balls.pod \
          /usr/share/terrabo/gazetteer.idx /usr/share/applications/org.terrabo.Terrabo.desktop \
          /usr/share/metainfo/org.terrabo.Terrabo.metainfo.xml \
          /usr/share/icons/hicolor/256x256/apps/org.terrabo.Terrabo.png \
          /usr/lib/systemd/user/terrabo-server.socket /usr/lib/systemd/user/terrabo-server.service; do
   [ -e "$f" ] || fail "$f is not installed"
 done
+
+# Every library the programs and the web engine module load is installed.
+if ldd /usr/bin/terrabo /usr/bin/terrabo-server /usr/lib/terrabo/libterrabo_webengine.so | grep 'not found'; then
+  fail "libraries missing"
+fi
 
 # No display here: the offscreen platform in case Qt starts before the
 # options are read.
@@ -59,7 +65,7 @@ printf 'frames 2\nstate\n' |
     strace -f -qq -e trace=openat -o "$work/trace" \
     /usr/bin/terrabo --script - --documents "$documents" >"$work/state.out" 2>&1 ||
   { tail -20 "$work/state.out"; fail "the scripted run failed"; }
-grep -qF '"screen":[320,480]' "$work/state.out" || { tail -20 "$work/state.out"; fail "no state with a 320x480 screen"; }
+grep -qE '"screen": ?\[320, ?480\]' "$work/state.out" || { tail -20 "$work/state.out"; fail "no state with a 320x480 screen"; }
 grep -E '"/usr/share/terrabo/Balls.pod".* = [0-9]+$' "$work/trace" >/dev/null ||
   fail "the app did not read /usr/share/terrabo/Balls.pod"
 if grep -F "$build/resources" "$work/trace" >/dev/null; then
