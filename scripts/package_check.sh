@@ -16,7 +16,7 @@ installed=
 cleanup() {
   if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null || true; fi
   if [ -n "$installed" ] && [ "${TERRABO_KEEP_PACKAGE:-0}" != 1 ]; then
-    apt-get remove -y -qq terrabo >/dev/null || true
+    apt-get purge -y -qq terrabo >/dev/null || true
   fi
   rm -rf "$work"
 }
@@ -57,22 +57,6 @@ else
   fail "--version: $version"
 fi
 
-# A scripted run from /usr; the trace shows where the model was read from.
-documents="$work/documents"
-mkdir -p "$documents"
-printf 'frames 2\nstate\n' |
-  xvfb-run -a -s "-screen 0 1280x1024x24" \
-    strace -f -qq -e trace=openat -o "$work/trace" \
-    /usr/bin/terrabo --script - --documents "$documents" >"$work/state.out" 2>&1 ||
-  { tail -20 "$work/state.out"; fail "the scripted run failed"; }
-grep -qE '"screen": ?\[320, ?480\]' "$work/state.out" || { tail -20 "$work/state.out"; fail "no state with a 320x480 screen"; }
-grep -E '"/usr/share/terrabo/Balls.pod".* = [0-9]+$' "$work/trace" >/dev/null ||
-  fail "the app did not read /usr/share/terrabo/Balls.pod"
-if grep -F "$build/resources" "$work/trace" >/dev/null; then
-  fail "the installed app read resources from the build tree"
-fi
-echo "package_check: scripted run from /usr ok"
-
 # The installed server, told nothing, reads the installed index.
 /usr/bin/terrabo-server --port 0 --quiet 2>"$work/server.log" &
 server_pid=$!
@@ -91,3 +75,37 @@ lookup="http://127.0.0.1:$port/zentra/decode.php?address=Paris"
 answer="$(curl -s --max-time 10 -X POST --data "$lookup" "$lookup")"
 [[ "$answer" =~ ^48\.[0-9]+\|2\.[0-9]+\| ]] || fail "lookup of Paris answered '$answer'"
 echo "package_check: terrabo-server from /usr answered Paris: $answer"
+
+# A scripted run from /usr against that server: a place in Japanese, its
+# label drawn with the CJK font, and its web map in the web engine module.
+# The trace shows which files the app opened.
+base="http://127.0.0.1:$port"
+cat >"$work/run.script" <<'SCRIPT'
+frames 2
+expect screen [320, 480]
+button search
+type 東京
+return
+frames 120
+expect label.text "東京"
+button flag
+panel wait-loaded 60
+expect panel.loaded true
+state
+SCRIPT
+mkdir -p "$work/documents"
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  strace -f -qq -e trace=openat -o "$work/trace" \
+  /usr/bin/terrabo --script "$work/run.script" --documents "$work/documents" \
+  --lookup-base "$base" --map-base "$base" --apps-url "$base/apps" --ads-base "$base" \
+  </dev/null >"$work/run.out" 2>&1 || { tail -20 "$work/run.out"; fail "the scripted run failed"; }
+grep -qE '"screen": ?\[320, ?480\]' "$work/run.out" || { tail -20 "$work/run.out"; fail "no state with a 320x480 screen"; }
+opened() { grep -E "\"$1\".* = [0-9]+\$" "$work/trace" >/dev/null; }
+opened /usr/share/terrabo/Balls.pod || fail "the app did not read /usr/share/terrabo/Balls.pod"
+opened '/usr/bin/../lib/terrabo/libterrabo_webengine.so' || fail "the web engine module did not come from /usr/lib/terrabo"
+opened '/usr/share/fonts/truetype/wqy/wqy-microhei.ttc' || fail "no CJK font for the label"
+if grep -F "$build/" "$work/trace" >/dev/null; then
+  grep -F "$build/" "$work/trace" | head -5
+  fail "the installed app read files from the build tree"
+fi
+echo "package_check: scripted run from /usr ok: resources, CJK label and web map"
