@@ -93,10 +93,12 @@ panel wait-loaded 60
 expect panel.loaded true
 state
 SCRIPT
+# Started as the menu entry starts it: by bare name from PATH, elsewhere.
 mkdir -p "$work/documents"
-xvfb-run -a -s "-screen 0 1280x1024x24" \
+cd "$work"
+PATH="/usr/bin:$PATH" xvfb-run -a -s "-screen 0 1280x1024x24" \
   strace -f -qq -e trace=openat -o "$work/trace" \
-  /usr/bin/terrabo --script "$work/run.script" --documents "$work/documents" \
+  terrabo --script "$work/run.script" --documents "$work/documents" \
   --lookup-base "$base" --map-base "$base" --apps-url "$base/apps" --ads-base "$base" \
   </dev/null >"$work/run.out" 2>&1 || { tail -20 "$work/run.out"; fail "the scripted run failed"; }
 grep -qE '"screen": ?\[320, ?480\]' "$work/run.out" || { tail -20 "$work/run.out"; fail "no state with a 320x480 screen"; }
