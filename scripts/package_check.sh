@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the .deb from the already-built build/, installs it with apt-get (as
-# root), and checks the installed programs from /usr: the app's scripted run
-# reads its resources from /usr/share/terrabo, and the server answers a
-# lookup from the installed index. Removes the package again at the end
-# unless TERRABO_KEEP_PACKAGE=1.
+# root), and checks the installed programs from /usr: the server answers a
+# lookup from the installed index, and a scripted run of the app reads its
+# resources from /usr/share/terrabo, draws a Japanese label and opens a web
+# map. Removes the package again at the end unless TERRABO_KEEP_PACKAGE=1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$PWD/build"
