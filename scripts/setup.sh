@@ -15,6 +15,10 @@ packages=(
   xvfb xauth x11-apps xdotool dbus-daemon fonts-liberation xplanet-images imagemagick
   wrk nginx-light curl clang libclang-rt-14-dev
   nodejs python3
+  # Packaging: the .deb and the checks of its menu entry and metadata.
+  dpkg-dev file desktop-file-utils appstream strace
+  # Labels in Chinese, Japanese and Korean: the smallest font with all three.
+  fonts-wqy-microhei
 )
 
 missing=()

@@ -62,12 +62,22 @@ std::string socketAddress(int fd) {
     return text;
 }
 
+// An installed server finds its index in ../share/terrabo beside its bin
+// folder, wherever the prefix was moved; the build tree's copy comes second.
+std::string defaultIndex() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const auto installed = exe.parent_path().parent_path() / "share/terrabo/gazetteer.idx";
+    return !ec && std::filesystem::exists(installed, ec) ? installed.string()
+                                                         : TERRABO_SERVER_DEFAULT_INDEX;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     ServerOptions defaults;
     defaults.port = TERRABO_SERVER_DEFAULT_PORT;
-    defaults.indexPath = TERRABO_SERVER_DEFAULT_INDEX;
+    defaults.indexPath = defaultIndex();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (std::find(args.begin(), args.end(), "--help") != args.end()) {
         std::fputs(kServerUsage, stdout);

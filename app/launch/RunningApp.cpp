@@ -35,7 +35,10 @@ std::string findResourceDir(const char* argv0) {
     if (const char* env = std::getenv("TERRABO_RESOURCES"))
         return env;
     std::error_code ec;
-    const auto exe = std::filesystem::canonical(std::filesystem::path(argv0), ec);
+    // Started from the menu or a shell, argv[0] is a bare name on PATH.
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        exe = std::filesystem::canonical(std::filesystem::path(argv0), ec);
     if (!ec) {
         for (const auto& candidate : {exe.parent_path() / "resources", exe.parent_path().parent_path() / "resources",
                                       exe.parent_path().parent_path() / "share" / "terrabo"})
