@@ -46,16 +46,17 @@ if ldd /usr/bin/terrabo /usr/bin/terrabo-server /usr/lib/terrabo/libterrabo_webe
   fail "libraries missing"
 fi
 
-# No display here: the offscreen platform in case Qt starts before the
-# options are read.
-if version="$(QT_QPA_PLATFORM=offscreen /usr/bin/terrabo --version 2>&1)"; then
-  grep -qF "$(dpkg-query -W -f='${Version}' terrabo)" <<<"$version" || fail "--version said '$version'"
-  echo "package_check: $version"
-elif grep -q "unknown option" <<<"$version"; then
-  echo "package_check: this terrabo has no --version"
-else
+# --help and --version need no display; without one the app says so and ends with 1.
+version="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/terrabo --version 2>&1)" ||
   fail "--version: $version"
-fi
+grep -qF "$(dpkg-query -W -f='${Version}' terrabo)" <<<"$version" || fail "--version said '$version'"
+echo "package_check: $version"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/terrabo --help | grep -q -- '--scale' ||
+  fail "--help does not list the options"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/terrabo >"$work/nodisplay.log" 2>&1 || status=$?
+[ "$status" -eq 1 ] && [ "$(wc -l <"$work/nodisplay.log")" -eq 1 ] ||
+  fail "without a display: status $status, said: $(cat "$work/nodisplay.log")"
 
 # The installed server, told nothing, reads the installed index.
 /usr/bin/terrabo-server --port 0 --quiet 2>"$work/server.log" &

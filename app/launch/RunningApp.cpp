@@ -30,16 +30,22 @@ public:
     }
 };
 
+// Started from the menu or a shell, argv[0] is a bare name on PATH.
+std::filesystem::path executablePath(const char* argv0) {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        exe = std::filesystem::canonical(std::filesystem::path(argv0), ec);
+    return ec ? std::filesystem::path() : exe;
+}
+
 // Resources sit next to the installed binary, or in the build tree.
 std::string findResourceDir(const char* argv0) {
     if (const char* env = std::getenv("TERRABO_RESOURCES"))
         return env;
     std::error_code ec;
-    // Started from the menu or a shell, argv[0] is a bare name on PATH.
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        exe = std::filesystem::canonical(std::filesystem::path(argv0), ec);
-    if (!ec) {
+    const auto exe = executablePath(argv0);
+    if (!exe.empty()) {
         for (const auto& candidate : {exe.parent_path() / "resources", exe.parent_path().parent_path() / "resources",
                                       exe.parent_path().parent_path() / "share" / "terrabo"})
             if (std::filesystem::exists(candidate / "Balls.pod", ec))
@@ -105,7 +111,7 @@ void RunningApp::chooseServices(AppContext& app) {
     if (!loopbackHostAndPort(app.lookupBase, host, port) || terraboServerAnswers(host, port))
         return;
     std::string error;
-    bundledServer_ = BundledServer::start(BundledServer::findProgram(g_argv0), error);
+    bundledServer_ = BundledServer::start(BundledServer::findProgram(executablePath(g_argv0.c_str())), error);
     if (!bundledServer_) {
         logLine("no place lookup service at %s, and the bundled one could not start: %s", app.lookupBase.c_str(),
                 error.c_str());

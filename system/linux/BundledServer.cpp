@@ -64,10 +64,8 @@ bool exited(int pid) {
 
 } // namespace
 
-std::string BundledServer::findProgram(const std::string& appBinary) {
-    std::error_code ec;
-    const fs::path exe = fs::canonical(appBinary, ec);
-    if (ec)
+std::string BundledServer::findProgram(const fs::path& exe) {
+    if (exe.empty())
         return {};
     for (const fs::path& candidate :
          {exe.parent_path() / "terrabo-server", exe.parent_path().parent_path() / "server" / "terrabo-server"})

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -16,7 +17,7 @@ public:
     BundledServer& operator=(const BundledServer&) = delete;
 
     // The program next to the app's binary (installed) or in the build tree.
-    static std::string findProgram(const std::string& appBinary);
+    static std::string findProgram(const std::filesystem::path& appBinary);
     // Starts it and waits until it listens; null with a reason otherwise.
     static std::unique_ptr<BundledServer> start(const std::string& program, std::string& error);
 

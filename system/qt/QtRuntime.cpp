@@ -49,6 +49,8 @@ QtRuntime::QtRuntime(int& argc, char** argv, bool verbose) : state_(std::make_un
     endStartup();
     QCoreApplication::setApplicationName(QStringLiteral("terrabo"));
     QCoreApplication::setOrganizationName(QStringLiteral("terrabo"));
+    // Lets the desktop match the window with the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TERRABO_APP_ID));
     if (geteuid() == 0)
         logLine("running as root: the web view's sandbox is off");
 }
