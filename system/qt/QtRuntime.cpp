@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QSurfaceFormat>
 #include <QThread>
@@ -44,6 +45,9 @@ QtRuntime::QtRuntime(int& argc, char** argv, bool verbose) : state_(std::make_un
         // The web engine's sandbox refuses to run as root.
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
+    // The web engine lists its whole configuration when it starts.
+    if (!verbose)
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     catchStartupFailures();
     state_->app = std::make_unique<QApplication>(argc, argv);
     endStartup();

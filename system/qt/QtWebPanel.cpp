@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "system/qt/WebEngineModule.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QLayout>
 #include <QProgressBar>
@@ -11,7 +12,33 @@
 
 namespace terrabo {
 
+namespace {
+// The interface file's sizes, which the style sheet holds in points so that
+// the bar and its button grow with the screen.
+constexpr const char* kBarSizes =
+    "\n#toolbar { min-height: 44px; max-height: 44px; }"
+    "\n#doneButton { min-width: 64px; max-width: 64px; min-height: 30px; max-height: 30px; }"
+    "\n#activityIndicator { min-height: 3px; max-height: 3px; }";
+
+// Keeps the page's zoom at the screen's scale whenever the panel is laid out again.
+class FollowScale final : public QObject {
+public:
+    FollowScale(QWidget* root, WebEngineView* engine) : QObject(root), engine_(engine) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            engine_->setZoomFactor(pointScale());
+        return false;
+    }
+
+private:
+    WebEngineView* engine_;
+};
+} // namespace
+
 QtWebPanel::QtWebPanel(QWidget* root, WebPanelOwner& owner) : WidgetView<WebPanel>(root) {
+    setPointStyleSheet(root, root->styleSheet() + QString::fromLatin1(kBarSizes));
     indicator_ = root->findChild<QProgressBar*>("activityIndicator");
     if (auto* done = root->findChild<QPushButton*>("doneButton"))
         QObject::connect(done, &QPushButton::clicked, root, [&owner] { owner.doneAction(); });
@@ -23,6 +50,8 @@ QtWebPanel::QtWebPanel(QWidget* root, WebPanelOwner& owner) : WidgetView<WebPane
     });
     if (!engine_)
         return;
+    engine_->setZoomFactor(pointScale());
+    root->installEventFilter(new FollowScale(root, engine_.get()));
     QWidget* web = engine_->widget();
     web->setObjectName("myWebView");
     if (placeholder && placeholder->parentWidget() && placeholder->parentWidget()->layout()) {

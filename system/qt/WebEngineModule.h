@@ -17,6 +17,8 @@ public:
     // Owned by its Qt parent.
     virtual QWidget* widget() = 0;
     virtual void load(const std::string& url) = 0;
+    // Pages drawn larger by this factor, as the screen is.
+    virtual void setZoomFactor(double factor) = 0;
 };
 
 // Made with a parent and called back once per finished load. Null, after one

@@ -18,6 +18,7 @@ public:
     }
     QWidget* widget() override { return view_; }
     void load(const std::string& url) override { view_->load(QUrl(QString::fromStdString(url))); }
+    void setZoomFactor(double factor) override { view_->setZoomFactor(factor); }
 
 private:
     QWebEngineView* view_;
