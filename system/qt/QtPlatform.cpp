@@ -59,8 +59,6 @@ std::unique_ptr<Window> QtPlatform::createWindow(Rect bounds) {
     return window;
 }
 
-AppWindow* QtPlatform::appWindow() const { return qobject_cast<AppWindow*>(window_.data()); }
-
 std::unique_ptr<RenderView> QtPlatform::createRenderView(Rect bounds, ColorFormat,
                                                          unsigned depthFormat) {
     // The widget's surface format carries RGBA8 and a 16-bit depth buffer.

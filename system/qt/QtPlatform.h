@@ -13,7 +13,6 @@ class QWidget;
 
 namespace terrabo {
 
-class AppWindow;
 class DirectorBinding;
 class GlView;
 
@@ -63,7 +62,6 @@ public:
 
     // Window pixels per point at first showing.
     void setInitialScale(double scale) { initialScale_ = scale; }
-    AppWindow* appWindow() const;
 
 private:
     void pruneAlerts() const;
