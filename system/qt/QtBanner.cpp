@@ -29,11 +29,6 @@ bool QtBannerView::Taps::eventFilter(QObject*, QEvent* event) {
     return false;
 }
 
-void QtBannerView::tap() {
-    if (taps_.handler && taps_.shown)
-        taps_.handler();
-}
-
 void QtBannerView::loadRequest() {
     requested_ = true;
     const QUrl url(QString::fromStdString(adsBase_ + "/ads/banner?unit=" + unit_));

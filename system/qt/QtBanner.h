@@ -19,8 +19,6 @@ public:
     bool requested() const override { return requested_; }
     void setTapHandler(std::function<void()> handler) override { taps_.handler = std::move(handler); }
     void* rootViewController() const { return root_; }
-    // A finger on the ad, as the platform delivers it.
-    void tap();
 
 private:
     struct Taps final : QObject {
