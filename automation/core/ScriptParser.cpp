@@ -337,10 +337,13 @@ Command parseExpect(LineParser& p, Words& words) {
     return c;
 }
 
+// Larger windows would ask the GL driver for gigabytes of framebuffer.
+constexpr long long kMaxWindowSide = 8192;
+
 Command parseWindow(LineParser& p) {
     command::Window c;
-    c.width = static_cast<int>(p.integer(p.word("W"), "width", 1, 16384));
-    c.height = static_cast<int>(p.integer(p.word("H"), "height", 1, 16384));
+    c.width = static_cast<int>(p.integer(p.word("W"), "width", 1, kMaxWindowSide));
+    c.height = static_cast<int>(p.integer(p.word("H"), "height", 1, kMaxWindowSide));
     p.end();
     return c;
 }

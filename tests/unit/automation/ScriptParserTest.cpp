@@ -112,6 +112,7 @@ TEST(ScriptParser, RejectsBadLinesWithAReason) {
         {"window 640", "missing H"},
         {"window 0 480", "bad width '0'"},
         {"window 640 480 2", "unexpected '2'"},
+        {"window 640 9000", "bad height '9000'"},
         {"key", "missing NAME"},
         {"key escape", "unknown key 'escape'"},
         {"key ab", "unknown key 'ab'"},
