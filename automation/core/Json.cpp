@@ -11,7 +11,7 @@ namespace terrabo::automation {
 namespace detail {
 
 double printableFloat(float value) {
-    if (!std::isfinite(value) || (value == std::trunc(value) && std::fabs(value) < 1e15f))
+    if (!std::isfinite(value) || (value == std::trunc(value) && std::fabs(static_cast<double>(value)) < 1e15))
         return value;
     char buffer[32];
     const auto printed =

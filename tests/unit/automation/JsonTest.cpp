@@ -29,6 +29,7 @@ TEST(Json, PrintsOneLine) {
         {Json(-48.801375), "-48.801375"},
         {Json(0.0001f), "9.99999975e-05"},
         {Json(1000000064.0f), "1000000064"}, // whole floats print every digit
+        {Json(1e15f), "999999986991104"},
         {Json(1.00000005e15f), "1.00000005e+15"},
         {Json(1e15), "1e+15"},
         {Json(0.1), "0.1"},
