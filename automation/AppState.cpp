@@ -25,7 +25,7 @@ Json strings(const std::vector<std::string>* list) {
         return Json();
     Json a = Json::array();
     for (const auto& s : *list)
-        a.push(s);
+        a.push_back(s);
     return a;
 }
 
@@ -40,12 +40,12 @@ Json sprite(const Node* n, bool withScale, bool withFlip, bool withOpacity) {
         return Json();
     Json o = Json::object({{"position", vec(n->position())}});
     if (withScale)
-        o.set("scale", Json::array({n->scaleX(), n->scaleY()}));
+        o["scale"] = Json::array({n->scaleX(), n->scaleY()});
     if (withOpacity)
-        o.set("opacity", static_cast<int>(n->opacity()));
-    o.set("z", n->zOrder());
+        o["opacity"] = static_cast<int>(n->opacity());
+    o["z"] = n->zOrder();
     if (withFlip)
-        o.set("flipY", n->flipY());
+        o["flipY"] = n->flipY();
     return o;
 }
 
@@ -203,18 +203,18 @@ Json appState(ScriptedRun& run, long long frame) {
     for (const auto& a : app.platform().alerts()) {
         Json buttons = Json::array();
         for (const auto& b : a.buttons)
-            buttons.push(b);
-        alerts.push(Json::object({{"title", a.title}, {"message", a.message}, {"buttons", buttons}}));
+            buttons.push_back(b);
+        alerts.push_back(Json::object({{"title", a.title}, {"message", a.message}, {"buttons", buttons}}));
     }
     Json requests = Json::array();
     for (const auto& r : run.http().sent)
-        requests.push(Json::object({{"method", r.method}, {"url", r.url}, {"body", r.body}}));
+        requests.push_back(Json::object({{"method", r.method}, {"url", r.url}, {"body", r.body}}));
     const std::string historyPath = app.documents().filePath("name.plist");
     std::error_code ec;
     const bool historyExists = std::filesystem::exists(historyPath, ec);
     Json log = Json::array();
     for (const auto& line : run.log())
-        log.push(line);
+        log.push_back(line);
 
     return Json::object({
         {"frame", static_cast<double>(frame)},

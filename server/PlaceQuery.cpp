@@ -3,7 +3,7 @@
 #include "server/FeatureNames.h"
 #include "server/TextFold.h"
 #include "server/Typos.h"
-#include "server/Utf8.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -363,7 +363,7 @@ std::optional<std::pair<double, double>> parseCoordinates(std::string_view text)
 }
 
 bool isQueryText(std::string_view text) {
-    return text.size() <= kMaxQueryBytes && isValidUtf8(text) && !hasControlCharacters(text);
+    return text.size() <= kMaxQueryBytes && utf8::isValid(text) && !hasControlCharacters(text);
 }
 
 std::optional<FoundPlace> findPlace(const Gazetteer& g, std::string_view text) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <zlib.h>
+#include <png.h>
 
 namespace terrabo::server {
 namespace {
@@ -62,20 +62,6 @@ const Glyph* glyphFor(char c) {
         if (g.c == c)
             return &g;
     return nullptr;
-}
-
-void appendBigEndian(std::string& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out += static_cast<char>((value >> shift) & 0xFF);
-}
-
-void appendChunk(std::string& out, const char type[4], const std::string& data) {
-    appendBigEndian(out, static_cast<uint32_t>(data.size()));
-    std::string body(type, 4);
-    body += data;
-    out += body;
-    appendBigEndian(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
-                                                     static_cast<uInt>(body.size()))));
 }
 
 } // namespace
@@ -138,31 +124,19 @@ void RgbImage::drawText(int x, int y, std::string_view text, int scale, Rgb colo
 }
 
 std::string RgbImage::encodePng() const {
-    std::string raw;
-    raw.reserve(static_cast<size_t>(height_) * (1 + width_ * 3));
-    for (int y = 0; y < height_; ++y) {
-        raw += '\0'; // no filter
-        raw.append(reinterpret_cast<const char*>(pixels_.data()) +
-                       static_cast<size_t>(y) * width_ * 3,
-                   static_cast<size_t>(width_) * 3);
-    }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    std::string packed(packedSize, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-                  reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
-                  Z_BEST_COMPRESSION) != Z_OK)
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width_);
+    image.height = static_cast<png_uint_32>(height_);
+    image.format = PNG_FORMAT_RGB;
+    // Asked for the size first, then written: no guess at the buffer.
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels_.data(), 0, nullptr))
         return {};
-    packed.resize(packedSize);
-
-    std::string png = "\x89PNG\r\n\x1a\n";
-    std::string header;
-    appendBigEndian(header, static_cast<uint32_t>(width_));
-    appendBigEndian(header, static_cast<uint32_t>(height_));
-    header +=
-        std::string("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, deflate, no filter set, no interlace
-    appendChunk(png, "IHDR", header);
-    appendChunk(png, "IDAT", packed);
-    appendChunk(png, "IEND", {});
+    std::string png(size, '\0');
+    if (!png_image_write_to_memory(&image, png.data(), &size, 0, pixels_.data(), 0, nullptr))
+        return {};
+    png.resize(size);
     return png;
 }
 

@@ -1,6 +1,6 @@
 #include "server/TextFold.h"
 
-#include "server/Utf8.h"
+#include "text/Utf8.h"
 
 #include <array>
 #include <string_view>
@@ -170,7 +170,7 @@ void appendFolded(std::string& out, char32_t cp) {
         cp = plainCyrillic(cp);
     else if (cp == 0x0451)
         cp = plainCyrillic(cp);
-    appendUtf8(out, cp);
+    utf8::append(out, cp);
 }
 
 } // namespace
@@ -179,9 +179,9 @@ std::optional<std::string> foldText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     size_t pos = 0;
-    char32_t cp;
     while (pos < text.size()) {
-        if (!nextCodePoint(text, pos, cp))
+        const char32_t cp = utf8::next(text, pos);
+        if (cp == utf8::kInvalid)
             return std::nullopt;
         appendFolded(out, cp);
     }

@@ -1,5 +1,7 @@
 #include "automation/core/ScriptTarget.h"
 
+#include "text/Utf8.h"
+
 #include <array>
 #include <utility>
 
@@ -108,17 +110,12 @@ bool isScriptKey(std::string_view name) {
     for (const char* key : kKeys)
         if (name == key)
             return true;
-    // One character: one ASCII byte, or a lead byte and its continuations.
+    // One character, and not a control one.
     if (name.empty())
         return false;
-    const auto lead = static_cast<unsigned char>(name[0]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0 || name.size() != length)
-        return false;
-    for (std::size_t i = 1; i < length; ++i)
-        if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80)
-            return false;
-    return lead >= 0x20 && lead != 0x7F;
+    std::size_t end = 0;
+    const char32_t cp = utf8::next(name, end);
+    return end == name.size() && cp != utf8::kInvalid && cp >= 0x20 && cp != 0x7F;
 }
 
 } // namespace terrabo::automation

@@ -301,7 +301,7 @@ bool validPath(std::string_view path) {
 
 Json jsonArgument(LineParser& p, std::string_view text) {
     std::string error;
-    std::optional<Json> value = Json::parse(text, &error);
+    std::optional<Json> value = parseJson(text, &error);
     if (!value)
         p.fail("bad JSON value " + quoted(text) + ": " + error);
     return std::move(*value);

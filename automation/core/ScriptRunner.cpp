@@ -15,7 +15,7 @@ constexpr int kGoOn = -1;
 
 // Flushed at once: a reader sees each answer even if the app dies later.
 void writeLine(std::ostream& out, const Json& value) {
-    out << value.dump() << '\n';
+    out << dumpJson(value) << '\n';
     out.flush();
 }
 
@@ -37,7 +37,7 @@ int runExpect(const command::Expect& expect, int line, ScriptTarget& target, std
         return jsonContains(actual, expect.value) ? kGoOn : expectFailed(out, line, expect, actual);
     case command::Expect::Mode::Length: {
         const std::optional<std::size_t> length = jsonLength(actual);
-        if (length && static_cast<double>(*length) == expect.value.asNumber())
+        if (length && static_cast<double>(*length) == expect.value.get<double>())
             return kGoOn;
         // The measured length; null when the field has none (not an array or string).
         return expectFailed(out, line, expect, length ? Json(*length) : Json());

@@ -1,5 +1,7 @@
 #include "automation/core/StateQuery.h"
 
+#include "text/Utf8.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -27,11 +29,12 @@ const Json& valueAtPath(const Json& root, std::string_view path) {
     while (true) {
         const std::size_t dot = path.find('.');
         const std::string_view step = path.substr(0, dot);
-        if (node->isObject()) {
-            node = node->find(step);
-        } else if (node->isArray()) {
+        if (node->is_object()) {
+            const auto found = node->find(std::string(step));
+            node = found != node->end() ? &*found : nullptr;
+        } else if (node->is_array()) {
             std::optional<std::size_t> index = toIndex(step);
-            node = index && *index < node->items().size() ? &node->items()[*index] : nullptr;
+            node = index && *index < node->size() ? &(*node)[*index] : nullptr;
         } else {
             node = nullptr;
         }
@@ -44,27 +47,26 @@ const Json& valueAtPath(const Json& root, std::string_view path) {
 }
 
 bool jsonMatches(const Json& expected, const Json& actual) {
+    // Integers and floats are one kind here: 5 matches 4.99995.
+    if (expected.is_number() || actual.is_number())
+        return expected.is_number() && actual.is_number() &&
+               std::fabs(expected.get<double>() - actual.get<double>()) <= kNumberTolerance;
     if (expected.type() != actual.type())
         return false;
     switch (expected.type()) {
-    case Json::Type::Number:
-        return std::fabs(expected.asNumber() - actual.asNumber()) <= kNumberTolerance;
-    case Json::Type::Array: {
-        const Json::Array& a = expected.items();
-        const Json::Array& b = actual.items();
-        if (a.size() != b.size())
+    case Json::value_t::array:
+        if (expected.size() != actual.size())
             return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (!jsonMatches(a[i], b[i]))
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            if (!jsonMatches(expected[i], actual[i]))
                 return false;
         return true;
-    }
-    case Json::Type::Object:
-        if (expected.members().size() != actual.members().size())
+    case Json::value_t::object:
+        if (expected.size() != actual.size())
             return false;
-        for (const Json::Member& member : expected.members()) {
-            const Json* other = actual.find(member.first);
-            if (!other || !jsonMatches(member.second, *other))
+        for (const auto& [key, value] : expected.items()) {
+            const auto other = actual.find(key);
+            if (other == actual.end() || !jsonMatches(value, *other))
                 return false;
         }
         return true;
@@ -74,30 +76,30 @@ bool jsonMatches(const Json& expected, const Json& actual) {
 }
 
 bool jsonContains(const Json& container, const Json& value) {
-    if (container.isArray()) {
-        for (const Json& item : container.items())
+    if (container.is_array()) {
+        for (const Json& item : container)
             if (jsonMatches(value, item))
                 return true;
         return false;
     }
-    if (container.isString() && value.isString())
-        return container.asString().find(value.asString()) != std::string::npos;
+    if (container.is_string() && value.is_string())
+        return container.get_ref<const std::string&>().find(value.get_ref<const std::string&>()) !=
+               std::string::npos;
     return false;
 }
 
 std::size_t utf8CodePoints(std::string_view text) {
     std::size_t count = 0;
-    for (const char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++count;
+    for (std::size_t i = 0; i < text.size(); ++count)
+        utf8::next(text, i);
     return count;
 }
 
 std::optional<std::size_t> jsonLength(const Json& value) {
-    if (value.isArray())
-        return value.items().size();
-    if (value.isString())
-        return utf8CodePoints(value.asString());
+    if (value.is_array())
+        return value.size();
+    if (value.is_string())
+        return utf8CodePoints(value.get_ref<const std::string&>());
     return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 #include "system/qt/PropertyList.h"
 
-#include "engine/Utf8.h"
+#include "text/Utf8.h"
 
 #include <cstdint>
 
@@ -30,24 +30,6 @@ bool isXmlChar(std::uint32_t cp) {
     if (cp < 0x20)
         return cp == '\t' || cp == '\n' || cp == '\r';
     return cp <= 0xD7FF || (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
-}
-
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // Well-formed UTF-8 made only of characters XML allows.
@@ -353,7 +335,7 @@ class Reader {
         }
         if (!isXmlChar(cp))
             return false;
-        appendUtf8(out, cp);
+        utf8::append(out, cp);
         return true;
     }
 

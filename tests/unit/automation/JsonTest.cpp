@@ -1,4 +1,5 @@
 #include "automation/core/Json.h"
+#include "automation/core/StateQuery.h"
 #include "Printers.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,13 @@ TEST(Json, PrintsOneLine) {
         {Json(5.0f), "5"},
         {Json(0.8f), "0.800000012"},
         {Json(static_cast<float>(1 / 60.0)), "0.0166666675"},
+        {Json(-48.801375f), "-48.8013763"},
+        {Json(-48.801375), "-48.801375"},
+        {Json(0.0001f), "9.99999975e-05"},
+        {Json(1000000064.0f), "1000000064"}, // whole floats print every digit
+        {Json(1e15f), "999999986991104"},
+        {Json(1.00000005e15f), "1.00000005e+15"},
+        {Json(1e15), "1e+15"},
         {Json(0.1), "0.1"},
         {Json(1 / 3.0), "0.3333333333333333"},
         {Json(std::nan("")), "null"},
@@ -39,17 +47,19 @@ TEST(Json, PrintsOneLine) {
          R"({"b": 1, "a": {"c": [false]}})"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.value.dump(), c.text);
+        EXPECT_EQ(dumpJson(c.value), c.text);
 }
 
 TEST(Json, SetReplacesInPlaceAndKeepsOrder) {
     Json object;
-    object.set("x", 1).set("y", 2).set("x", 3);
-    EXPECT_EQ(object.dump(), R"({"x": 3, "y": 2})");
+    object["x"] = 1;
+    object["y"] = 2;
+    object["x"] = 3;
+    EXPECT_EQ(dumpJson(object), R"({"x": 3, "y": 2})");
 
-    Json number = 5;
-    number.push("a");
-    EXPECT_EQ(number.dump(), R"(["a"])");
+    Json nothing;
+    nothing.push_back("a");
+    EXPECT_EQ(dumpJson(nothing), R"(["a"])");
 }
 
 TEST(Json, ParsesWhatItPrints) {
@@ -59,12 +69,13 @@ TEST(Json, ParsesWhatItPrints) {
         "  7  ",
     };
     for (const char* text : texts) {
-        std::optional<Json> value = Json::parse(text);
+        std::optional<Json> value = parseJson(text);
         ASSERT_TRUE(value) << text;
-        EXPECT_EQ(Json::parse(value->dump()), value) << text;
+        EXPECT_EQ(parseJson(dumpJson(*value)), value) << text;
     }
-    EXPECT_EQ(Json::parse(R"("\u00e9\ud83d\ude00")")->asString(), "é😀");
-    EXPECT_DOUBLE_EQ(Json::parse("-1.5e-3")->asNumber(), -0.0015);
+    EXPECT_EQ(dumpJson(*parseJson(R"({"b": 1, "a": 2, "b": 3})")), R"({"b": 3, "a": 2})");
+    EXPECT_EQ(parseJson(R"("\u00e9\ud83d\ude00")")->get<std::string>(), "é😀");
+    EXPECT_DOUBLE_EQ(parseJson("-1.5e-3")->get<double>(), -0.0015);
 }
 
 TEST(Json, RejectsWhatIsNotJson) {
@@ -90,21 +101,26 @@ TEST(Json, RejectsWhatIsNotJson) {
         "\"tab\there\"",
         "true false",
         "nul",
+        "\"bad \xC3 byte\"",
     };
     for (const char* text : texts) {
         std::string error;
-        EXPECT_FALSE(Json::parse(text, &error)) << text;
+        EXPECT_FALSE(parseJson(text, &error)) << text;
         EXPECT_FALSE(error.empty()) << text;
     }
 }
 
 TEST(Json, DeepNestingIsAnErrorNotACrash) {
     const std::string deep(100000, '[');
-    EXPECT_FALSE(Json::parse(deep));
+    EXPECT_FALSE(parseJson(deep));
+    EXPECT_FALSE(parseJson(deep + std::string(100000, ']')));
+    EXPECT_TRUE(parseJson(std::string(100, '[') + std::string(100, ']')));
 }
 
 TEST(Json, EqualityIgnoresKeyOrderButNotTypes) {
-    EXPECT_EQ(Json::object({{"a", 1}, {"b", 2}}), Json::object({{"b", 2}, {"a", 1}}));
+    // Printed order is insertion order; comparing values in scripts ignores it.
+    EXPECT_TRUE(jsonMatches(Json::object({{"a", 1}, {"b", 2}}), Json::object({{"b", 2}, {"a", 1}})));
+    EXPECT_EQ(*parseJson("[1, 2.5]"), Json::array({1u, 2.5}));
     EXPECT_NE(Json(1), Json(true));
     EXPECT_NE(Json(), Json(0));
     EXPECT_NE(Json::array({1}), Json::array({1, 1}));

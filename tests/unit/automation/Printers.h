@@ -4,11 +4,12 @@
 
 #include <ostream>
 
-namespace terrabo::automation {
+// Readable failure messages for values compared in the tests, printed as the
+// runner prints them. In the namespace argument-dependent lookup finds for Json.
+namespace terrabo::automation::detail {
 
-// Readable failure messages for values compared in the tests.
 inline void PrintTo(const Json& value, std::ostream* os) {
-    *os << value.dump();
+    *os << dumpJson(value);
 }
 
-} // namespace terrabo::automation
+} // namespace terrabo::automation::detail

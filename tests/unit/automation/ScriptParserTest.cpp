@@ -117,6 +117,7 @@ TEST(ScriptParser, RejectsBadLinesWithAReason) {
         {"key escape", "unknown key 'escape'"},
         {"key ab", "unknown key 'ab'"},
         {"key \xC3", "unknown key"},
+        {"key \xE0\x80\xAF", "unknown key"}, // overlong
         {"key Return now", "unexpected 'now'"},
         {"wheel", "missing STEPS"},
         {"wheel 1.5", "bad step count '1.5'"},

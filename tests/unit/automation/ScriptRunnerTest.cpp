@@ -25,12 +25,12 @@ class FakeTarget : public ScriptTarget {
     bool endedAtStart = false;
 
     void frames(int count, double dt) override {
-        calls.push_back("frames " + std::to_string(count) + " " + Json(dt).dump());
-        stateValue.set("frame", stateValue.find("frame")->asNumber() + count);
+        calls.push_back("frames " + std::to_string(count) + " " + dumpJson(Json(dt)));
+        stateValue["frame"] = stateValue["frame"].get<double>() + count;
     }
     void touch(TouchPhase phase, float x, float y, int taps) override {
-        calls.push_back(std::string("touch ") + touchPhaseName(phase) + " " + Json(x).dump() + " " +
-                        Json(y).dump() + " " + std::to_string(taps));
+        calls.push_back(std::string("touch ") + touchPhaseName(phase) + " " + dumpJson(Json(x)) + " " +
+                        dumpJson(Json(y)) + " " + std::to_string(taps));
     }
     bool button(const std::string& name, std::string& error) override {
         calls.push_back("button " + name);
@@ -49,7 +49,7 @@ class FakeTarget : public ScriptTarget {
         return alertShown;
     }
     bool panelWaitLoaded(double seconds, std::string&) override {
-        calls.push_back("panel " + Json(seconds).dump());
+        calls.push_back("panel " + dumpJson(Json(seconds)));
         return false; // leaves the message to the runner
     }
     void appEvent(AppEvent event) override {
@@ -61,15 +61,15 @@ class FakeTarget : public ScriptTarget {
         calls.push_back("network " + std::to_string(answer.flags));
     }
     void locationFix(double lat, double lon) override {
-        calls.push_back("fix " + Json(lat).dump() + " " + Json(lon).dump());
+        calls.push_back("fix " + dumpJson(Json(lat)) + " " + dumpJson(Json(lon)));
     }
     void locationError() override { calls.push_back("location error"); }
     void board(BoardCell cell, double value) override {
-        calls.push_back(std::string("board ") + boardCellName(cell) + " " + Json(value).dump());
+        calls.push_back(std::string("board ") + boardCellName(cell) + " " + dumpJson(Json(value)));
     }
     void clearLog() override {
         calls.push_back("log clear");
-        stateValue.set("log", Json::array());
+        stateValue["log"] = Json::array();
     }
     void clearRequests() override { calls.push_back("requests clear"); }
     Json state() override { return stateValue; }

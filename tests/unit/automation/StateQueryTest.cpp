@@ -71,7 +71,7 @@ TEST(StateQuery, MatchesNumbersWithinTolerance) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(jsonMatches(c.expected, c.actual), c.match)
-            << c.expected.dump() << " vs " << c.actual.dump();
+            << dumpJson(c.expected) << " vs " << dumpJson(c.actual);
 }
 
 TEST(StateQuery, ContainsLooksIntoArraysAndStrings) {

@@ -1,7 +1,7 @@
 #include "server/HtmlText.h"
 #include "server/PercentCoding.h"
 #include "server/TextFold.h"
-#include "server/Utf8.h"
+#include "text/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -50,9 +50,9 @@ TEST(FoldText, RejectsInvalidUtf8) {
                             "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80", "\xFF"}) {
         SCOPED_TRACE(::testing::PrintToString(std::string(bad)));
         EXPECT_FALSE(foldText(bad));
-        EXPECT_FALSE(isValidUtf8(bad));
+        EXPECT_FALSE(utf8::isValid(bad));
     }
-    EXPECT_TRUE(isValidUtf8("\xF0\x9F\x8C\x8D")); // globe emoji, four bytes
+    EXPECT_TRUE(utf8::isValid("\xF0\x9F\x8C\x8D")); // globe emoji, four bytes
 }
 
 TEST(PercentDecode, DecodesStrictly) {
