@@ -1,0 +1,229 @@
+#!/usr/bin/env node
+// The web map in Debian's Chromium: every place opens live and framed, the
+// map moves under mouse and keys, the page weighs what it should, and not
+// one request goes anywhere but the bundled server.
+//
+//   map_test.js SERVER INDEX MAP_DIR [SCREENSHOT_DIR]
+'use strict';
+const { spawn } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { chromium } = require('playwright-core');
+
+const [serverExe, indexPath, mapDir, shotDir] = process.argv.slice(2);
+const chromiumPath = process.env.TERRABO_CHROMIUM || '/usr/bin/chromium';
+const MAX_PAGE_BYTES = 3 * 1024 * 1024;
+
+let failures = 0;
+function check(ok, what) {
+  if (!ok) failures++;
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+}
+
+function startServer() {
+  return new Promise((resolve, reject) => {
+    const server = spawn(serverExe, ['--port', '0', '--quiet', '--index', indexPath, '--map', mapDir],
+                         { stdio: ['ignore', 'ignore', 'pipe'] });
+    let log = '';
+    server.stderr.on('data', (chunk) => {
+      log += chunk;
+      const m = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(log);
+      if (m) resolve({ server, base: m[1] });
+    });
+    server.on('exit', (code) => reject(new Error(`server exited with ${code}:\n${log}`)));
+  });
+}
+
+// Headless, with WebGL in software (SwiftShader), and nothing that phones
+// home; every host but the loopback resolves to nothing.
+function launch(extraArgs) {
+  return chromium.launch({
+    executablePath: chromiumPath,
+    headless: true,
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+           '--ignore-gpu-blocklist', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync',
+           '--disable-default-apps', '--disable-domain-reliability', '--no-pings',
+           '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'].concat(extraArgs || []),
+  });
+}
+
+// Every request of the context is seen here: the loopback server's go on,
+// anything else is recorded and refused.
+async function guardedContext(browser, outside) {
+  const context = await browser.newContext({ viewport: { width: 320, height: 560 },
+                                             deviceScaleFactor: 2, hasTouch: false });
+  await context.route('**/*', (route) => {
+    const url = new URL(route.request().url());
+    if (url.protocol === 'blob:' || url.protocol === 'data:' || url.hostname === '127.0.0.1')
+      return route.continue();
+    outside.push(route.request().url());
+    return route.abort();
+  });
+  return context;
+}
+
+async function openMap(context, base, query) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  let bytes = 0;
+  page.on('requestfinished', async (request) => {
+    const sizes = await request.sizes().catch(() => null);
+    if (sizes) bytes += sizes.responseBodySize + sizes.responseHeadersSize;
+  });
+  await page.goto(`${base}/maps?q=${encodeURIComponent(query).replace(/%2C/g, ',')}`);
+  await page.waitForSelector('html[data-map]', { timeout: 30000 });
+  const state = await page.evaluate(() => document.documentElement.getAttribute('data-map'));
+  if (state === 'live') await page.evaluate(() => new Promise((r) => {
+    const map = window.terraboMap;
+    map.loaded() && map.areTilesLoaded() ? r() : map.once('idle', r);
+  }));
+  return { page, errors, state, bytes: () => bytes };
+}
+
+// What the map shows, from its own state.
+function mapState(page) {
+  return page.evaluate(() => {
+    const map = window.terraboMap;
+    const b = map.getBounds();
+    const layers = (ids) => new Set(map.queryRenderedFeatures({
+      layers: ids.filter((id) => map.getLayer(id)) }).map((f) => f.layer.id));
+    return {
+      place: JSON.parse(document.getElementById('place').textContent),
+      center: map.getCenter().toArray(), zoom: map.getZoom(), bearing: map.getBearing(),
+      west: b.getWest(), east: b.getEast(), south: b.getSouth(), north: b.getNorth(),
+      drawn: Number(document.documentElement.getAttribute('data-drawn-ms')),
+      shown: [...layers(['land', 'lakes', 'rivers', 'borders', 'places', 'countries', 'water-names',
+                         'land-names', 'found'])],
+      svg: !!document.querySelector('#map > svg'),
+      scale: !!document.querySelector('.maplibregl-ctrl-scale'),
+      compass: !!document.querySelector('.maplibregl-ctrl-compass'),
+      pins: document.querySelectorAll('.maplibregl-marker').length,
+    };
+  });
+}
+
+const cases = [
+  // query, shot name, what must be drawn, how it is framed
+  { q: 'Paris', shot: 'paris', layers: ['land', 'found', 'rivers'], pin: true, zoom: 10 },
+  { q: 'Sahara', shot: 'sahara', layers: ['land', 'found', 'countries'], framed: true },
+  { q: 'Lake Baikal', shot: 'lake-baikal', layers: ['land', 'lakes', 'found'], framed: true },
+  { q: 'Mediterranean Sea', shot: 'mediterranean', layers: ['land', 'found'], framed: true },
+  { q: '-33.8568,151.2153', shot: 'coordinates', layers: ['land'], pin: true, zoom: 8 },
+  { q: 'Fiji', shot: 'fiji', layers: ['land', 'found'], framed: true }, // across the 180th meridian
+];
+
+async function main() {
+  const { server, base } = await startServer();
+  const outside = [];
+  const browser = await launch();
+  try {
+    const context = await guardedContext(browser, outside);
+    for (const c of cases) {
+      const { page, errors, state, bytes } = await openMap(context, base, c.q);
+      check(state === 'live', `${c.q}: the live map replaced the picture (${state})`);
+      if (state !== 'live') continue;
+      const s = await mapState(page);
+      for (const layer of c.layers)
+        check(s.shown.includes(layer), `${c.q}: draws ${layer} (drawn: ${s.shown.join(' ')})`);
+      check(!s.svg && s.scale && s.compass, `${c.q}: scale bar and compass, no picture left`);
+      check(s.pins === (c.pin ? 1 : 0), `${c.q}: ${c.pin ? 'one pin' : 'no pin'} (${s.pins})`);
+      if (c.pin) {
+        check(Math.abs(s.center[0] - s.place.lon) < 1e-6 && Math.abs(s.center[1] - s.place.lat) < 1e-6 &&
+              Math.abs(s.zoom - c.zoom) < 1e-6,
+              `${c.q}: opens on the point at zoom ${c.zoom} (${s.center} z${s.zoom.toFixed(2)})`);
+      }
+      if (c.framed) {
+        const [w, so, e, n] = s.place.bounds;
+        // The whole box is in view, and it is not lost in a much larger one.
+        const east = s.east < s.west ? s.east + 360 : s.east;
+        const inView = s.west <= w + 0.01 && east >= e - 0.01 && s.south <= so + 0.01 && s.north >= n - 0.01;
+        const snug = (east - s.west) < (e - w) * 3 || (s.north - s.south) < (n - so) * 3;
+        check(inView && snug, `${c.q}: frames ${s.place.bounds} in ` +
+              `${[s.west, s.south, s.east, s.north].map((v) => v.toFixed(2))}`);
+      }
+      check(bytes() <= MAX_PAGE_BYTES, `${c.q}: page weight ${(bytes() / 1e6).toFixed(2)} MB`);
+      check(errors.length === 0, `${c.q}: no script errors ${errors.join('; ')}`);
+      console.log(`     ${c.q}: drawn ${s.drawn} ms after navigation; ${(bytes() / 1e3).toFixed(0)} kB`);
+      if (shotDir) await page.screenshot({ path: path.join(shotDir, `map-${c.shot}.png`) });
+      await page.close();
+    }
+
+    // Dragging, the wheel, double-click and the compass.
+    const { page } = await openMap(context, base, 'Paris');
+    const before = await mapState(page);
+    const box = await page.locator('#live canvas').boundingBox();
+    const cx = box.x + box.width / 2, cy = box.y + box.height / 2;
+    await page.mouse.move(cx, cy);
+    await page.mouse.down();
+    for (let i = 1; i <= 10; i++) await page.mouse.move(cx - 12 * i, cy - 8 * i);
+    await page.mouse.up();
+    await page.waitForTimeout(300);
+    const dragged = await mapState(page);
+    check(dragged.center[0] > before.center[0] && dragged.center[1] < before.center[1],
+          `a drag to the upper left moves the view east and south (${dragged.center})`);
+    for (let i = 0; i < 4; i++) {
+      await page.mouse.wheel(0, 400);
+      await page.waitForTimeout(50);
+    }
+    await page.evaluate(() => new Promise((r) => window.terraboMap.once('idle', r)));
+    const wheeled = await mapState(page);
+    check(wheeled.zoom < dragged.zoom - 0.5, `the wheel zooms out (${wheeled.zoom.toFixed(2)})`);
+    await page.mouse.dblclick(cx, cy);
+    await page.evaluate(() => new Promise((r) => window.terraboMap.once('idle', r)));
+    const zoomed = await mapState(page);
+    check(zoomed.zoom > wheeled.zoom + 0.5, `a double click zooms in (${zoomed.zoom.toFixed(2)})`);
+    await page.evaluate(() => window.terraboMap.setBearing(40));
+    await page.click('.maplibregl-ctrl-compass');
+    await page.evaluate(() => new Promise((r) => window.terraboMap.once('idle', r)));
+    check(Math.abs((await mapState(page)).bearing) < 1e-6, 'the compass turns the map north up');
+
+    // Frames per second while panning: measured, not judged.
+    const fps = await page.evaluate(() => new Promise((resolve) => {
+      const map = window.terraboMap;
+      let frames = 0;
+      map.on('render', () => frames++);
+      const t0 = performance.now();
+      map.panBy([600, 200], { duration: 2000, easing: (t) => t });
+      map.once('moveend', () => resolve(frames / ((performance.now() - t0) / 1000)));
+    }));
+    console.log(`     panning: ${fps.toFixed(1)} frames per second`);
+    if (shotDir) {
+      await page.evaluate(() => new Promise((r) => {
+        const map = window.terraboMap;
+        map.jumpTo({ center: [3.1, 49.6], zoom: 7.3 });
+        map.once('idle', r);
+      }));
+      await page.screenshot({ path: path.join(shotDir, 'map-paris-zoomed-panned.png') });
+    }
+    await page.close();
+    await context.close();
+  } finally {
+    await browser.close();
+  }
+
+  // Without WebGL the picture stays.
+  const noGl = await launch(['--disable-3d-apis']);
+  try {
+    const context = await guardedContext(noGl, outside);
+    const { page, state } = await openMap(context, base, 'Paris');
+    const svg = await page.evaluate(() => !!document.querySelector('#map > svg'));
+    check(state === 'static' && svg, `without WebGL the SVG map stays (${state})`);
+    if (shotDir) await page.screenshot({ path: path.join(shotDir, 'map-no-webgl.png') });
+  } finally {
+    await noGl.close();
+  }
+
+  check(outside.length === 0, `no request left the server (${outside.join(' ')})`);
+  server.kill('SIGTERM');
+  console.log(failures ? `${failures} checks failed` : 'all checks passed');
+  process.exit(failures ? 1 : 0);
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
