@@ -8,16 +8,9 @@
   var root = document.documentElement;
   if (!frame || !placeData) return;
 
-  function webglWorks() {
-    try {
-      var canvas = document.createElement('canvas');
-      return !!(window.WebGLRenderingContext &&
-                (canvas.getContext('webgl') || canvas.getContext('experimental-webgl')));
-    } catch (e) {
-      return false;
-    }
-  }
-  if (!window.maplibregl || !webglWorks()) {
+  // No probe context of our own: making one costs as much as the map's
+  // in software GL. The map's constructor throws where WebGL is missing.
+  if (!window.maplibregl || !window.WebGLRenderingContext) {
     root.setAttribute('data-map', 'static');
     return;
   }
@@ -135,6 +128,7 @@
   map.addControl(new maplibregl.NavigationControl({ visualizePitch: false }), 'top-right');
   map.addControl(new maplibregl.ScaleControl({ unit: 'metric' }), 'bottom-left');
   map.addControl(new maplibregl.AttributionControl({ compact: true }), 'bottom-right');
+
   if (place.pin) new maplibregl.Marker({ color: '#e0322d' }).setLngLat([place.lon, place.lat]).addTo(map);
 
   map.on('load', function () {
@@ -149,12 +143,17 @@
                 'text-allow-overlap': true, 'text-max-width': 10 },
       paint: { 'text-color': '#1d1d1d', 'text-halo-color': '#ffffff', 'text-halo-width': 2 } });
   });
-  map.once('idle', function () {
+  map.once('idle', show);
+  function show() {
+    // The credits folded to their button: open, they cover the bottom of a
+    // 320-point map.
+    var credits = live.querySelector('.maplibregl-ctrl-attrib');
+    if (credits) credits.classList.remove('maplibregl-compact-show');
     var svg = frame.querySelector('svg');
     if (svg) svg.remove();
     frame.classList.add('live');
     document.body.classList.add('live');
     root.setAttribute('data-map', 'live');
     root.setAttribute('data-drawn-ms', String(Math.round(performance.now())));
-  });
+  }
 })();

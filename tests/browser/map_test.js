@@ -35,13 +35,15 @@ function startServer() {
   });
 }
 
-// Headless, with WebGL in software (SwiftShader), and nothing that phones
-// home; every host but the loopback resolves to nothing.
+// Headless, with WebGL in software: SwiftShader for WebGL alone (asking it
+// for everything, --use-angle=swiftshader, makes the first draw five times
+// slower), nothing that phones home, and every host but the loopback
+// resolving to nothing.
 function launch(extraArgs) {
   return chromium.launch({
     executablePath: chromiumPath,
     headless: true,
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+    args: ['--no-sandbox', '--enable-unsafe-swiftshader',
            '--ignore-gpu-blocklist', '--disable-quic', '--no-first-run',
            '--disable-background-networking', '--disable-component-update', '--disable-sync',
            '--disable-default-apps', '--disable-domain-reliability', '--no-pings',

@@ -33,17 +33,67 @@ const readJson = (file) => JSON.parse(fs.readFileSync(file, 'utf8'));
 function scaleFor(z) {
   return z <= 1 ? '110m' : z <= 3 ? '50m' : '10m';
 }
+// world-atlas rings that cross the 180th meridian jump from one side to the
+// other, which tiling draws as a band across the world. Made continuous
+// (longitudes beyond 180), they are wrapped by the tiler; a ring around a
+// pole (Antarctica) is closed along it.
+function unwrapRing(ring) {
+  const out = [ring[0].slice()];
+  let offset = 0, latSum = 0;
+  for (let i = 1; i < ring.length; i++) {
+    const step = ring[i][0] - ring[i - 1][0];
+    if (step > 180) offset -= 360;
+    else if (step < -180) offset += 360;
+    out.push([ring[i][0] + offset, ring[i][1]]);
+    latSum += ring[i][1];
+  }
+  if (offset !== 0) {
+    const pole = latSum < 0 ? -90 : 90;
+    const last = out[out.length - 1];
+    out.push([last[0], pole], [out[0][0], pole], out[0].slice());
+  }
+  return out;
+}
+
+function unwrapPolygons(collection) {
+  for (const f of collection.features) {
+    const g = f.geometry;
+    if (g.type === 'Polygon') g.coordinates = g.coordinates.map(unwrapRing);
+    if (g.type === 'MultiPolygon') g.coordinates = g.coordinates.map((p) => p.map(unwrapRing));
+  }
+  return collection;
+}
+
+// Lines are cut where they jump instead.
+function splitJumps(lines) {
+  const out = [];
+  for (const line of lines) {
+    let part = [line[0]];
+    for (let i = 1; i < line.length; i++) {
+      if (Math.abs(line[i][0] - line[i - 1][0]) > 180) {
+        if (part.length > 1) out.push(part);
+        part = [];
+      }
+      part.push(line[i]);
+    }
+    if (part.length > 1) out.push(part);
+  }
+  return out;
+}
+
 const atlas = {};
 for (const scale of ['110m', '50m', '10m']) {
   const countries = readJson(path.join(dataDir, 'world-atlas', `countries-${scale}.json`));
   const land = readJson(path.join(dataDir, 'world-atlas', `land-${scale}.json`));
   atlas[scale] = {
-    land: topojson.feature(land, land.objects.land),
+    land: unwrapPolygons(topojson.feature(land, land.objects.land)),
     // Shared arcs only: coasts are drawn by the land itself.
     borders: {
       type: 'FeatureCollection',
       features: [{ type: 'Feature', properties: {},
-                   geometry: topojson.mesh(countries, countries.objects.countries, (a, b) => a !== b) }],
+                   geometry: { type: 'MultiLineString', coordinates: splitJumps(
+                     topojson.mesh(countries, countries.objects.countries, (a, b) => a !== b)
+                       .coordinates) } }],
     },
   };
 }
@@ -148,6 +198,23 @@ function readFeatureLabels() {
   return out;
 }
 
+// Simplification can flatten a ring to nothing; a flat ring first in a
+// polygon leaves the renderer unsure which rings are outer ones, and a
+// whole tile of land went unfilled.
+function dropFlatRings(tile) {
+  for (const feature of tile.features) {
+    if (feature.type !== 3) continue;
+    feature.geometry = feature.geometry.filter((ring) => {
+      let twiceArea = 0;
+      for (let i = 0, j = ring.length - 1; i < ring.length; j = i++)
+        twiceArea += (ring[j][0] - ring[i][0]) * (ring[i][1] + ring[j][1]);
+      return ring.length >= 4 && twiceArea !== 0;
+    });
+  }
+  tile.features = tile.features.filter((f) => f.type !== 3 || f.geometry.length > 0);
+  return tile;
+}
+
 // geojson-vt's tile shape, which vt-pbf encodes.
 function pointTile(points, z, tx, ty, tags) {
   const n = 2 ** z;
@@ -198,7 +265,8 @@ for (let z = 0; z <= MAX_ZOOM; z++) {
       const out = {};
       let any = false;
       for (const [name, idx] of layers) {
-        const tile = idx.getTile(z, tx, ty);
+        const found = idx.getTile(z, tx, ty);
+        const tile = found && dropFlatRings(found);
         if (tile && tile.features.length) {
           out[name] = tile;
           any = true;
