@@ -51,7 +51,7 @@ std::string coordinatesText(double lat, double lon) {
 
 std::string page(std::string_view title, std::string_view body, bool live = false) {
     std::string out = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-                      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+                      "<meta name=\"viewport\" content=\"width=320, initial-scale=1\">"
                       "<title>";
     out += escapeHtml(title);
     out += " \u2013 Terrabo map</title>";
