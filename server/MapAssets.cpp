@@ -124,16 +124,22 @@ std::string gzip(std::string_view data) {
 }
 
 void MapAssets::add(std::string name, std::string body) {
-    Asset asset;
-    asset.contentType = assetContentType(name);
     // Keep a compressed copy only where it saves a fifth or more: glyphs and
     // tiles compress well, images not at all.
+    std::string packed;
     if (body.size() > 256) {
-        std::string packed = gzip(body);
-        if (!packed.empty() && packed.size() * 5 <= body.size() * 4)
-            asset.gzipped = std::move(packed);
+        packed = gzip(body);
+        if (packed.size() * 5 > body.size() * 4)
+            packed.clear();
     }
+    add(std::move(name), std::move(body), std::move(packed));
+}
+
+void MapAssets::add(std::string name, std::string body, std::string gzipped) {
+    Asset asset;
+    asset.contentType = assetContentType(name);
     asset.body = std::move(body);
+    asset.gzipped = std::move(gzipped);
     bytes_ += asset.body.size() + asset.gzipped.size();
     assets_.insert_or_assign(std::move(name), std::move(asset));
 }
@@ -146,27 +152,39 @@ std::optional<MapAssets> MapAssets::load(const std::string& dir, std::string* er
             *error = dir + " is not a folder";
         return std::nullopt;
     }
-    MapAssets assets;
+    const auto read = [](const fs::path& file, std::string& out) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream body;
+        body << in.rdbuf();
+        out = std::move(body).str();
+        return static_cast<bool>(in);
+    };
+    std::map<std::string, fs::path> files;
     for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file(ec))
             continue;
-        const std::string name = it->path().lexically_relative(dir).generic_string();
-        if (!isAssetName(name))
-            continue;
-        std::ifstream in(it->path(), std::ios::binary);
-        std::ostringstream body;
-        body << in.rdbuf();
-        if (!in) {
-            if (error)
-                *error = "cannot read " + it->path().string();
-            return std::nullopt;
-        }
-        assets.add(name, std::move(body).str());
+        std::string name = it->path().lexically_relative(dir).generic_string();
+        if (isAssetName(name))
+            files.emplace(std::move(name), it->path());
     }
     if (ec) {
         if (error)
             *error = "cannot list " + dir + ": " + ec.message();
         return std::nullopt;
+    }
+    MapAssets assets;
+    for (const auto& [name, file] : files) {
+        // A compressed copy goes with its file; alone it is a file itself.
+        if (name.size() > 3 && name.ends_with(".gz") && files.count(name.substr(0, name.size() - 3)))
+            continue;
+        std::string body, packed;
+        const auto copy = files.find(name + ".gz");
+        if (!read(file, body) || (copy != files.end() && !read(copy->second, packed))) {
+            if (error)
+                *error = "cannot read " + file.string();
+            return std::nullopt;
+        }
+        assets.add(name, std::move(body), std::move(packed));
     }
     return assets;
 }

@@ -18,7 +18,8 @@ class MapAssets {
         std::string gzipped; // empty when compressing gains little
     };
 
-    // Every regular file under `dir` whose name is an asset name; nothing,
+    // Every regular file under `dir` whose name is an asset name, with
+    // NAME.gz beside it as its compressed copy (made at build time); nothing,
     // and the reason in `error`, when the folder cannot be read.
     static std::optional<MapAssets> load(const std::string& dir, std::string* error);
 
@@ -28,8 +29,9 @@ class MapAssets {
     size_t count() const { return assets_.size(); }
     size_t bytes() const { return bytes_; }
 
-    // For tests: an asset made in memory.
+    // An asset made in memory, compressed here.
     void add(std::string name, std::string body);
+    void add(std::string name, std::string body, std::string gzipped);
 
   private:
     std::map<std::string, Asset, std::less<>> assets_;

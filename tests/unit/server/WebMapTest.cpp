@@ -110,6 +110,8 @@ class MapFolder : public ::testing::Test {
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         write("map.js", script());
+        write("map.js.gz", gzip(script()));
+        write("maplibre-gl.css", script()); // no copy made at build time
         write("tiles/2/1/1.pbf", std::string("\x1a\x05land", 7));
         write(".hidden", "secret");
         write("with blank.js", "x");
@@ -124,21 +126,25 @@ class MapFolder : public ::testing::Test {
     std::filesystem::path dir;
 };
 
-TEST_F(MapFolder, LoadsEveryFileWithAnAssetNameOnce) {
+TEST_F(MapFolder, LoadsEveryFileWithAnAssetNameOnceWithItsCompressedCopy) {
     std::string error;
     const auto assets = MapAssets::load(dir.string(), &error);
     ASSERT_TRUE(assets) << error;
-    EXPECT_EQ(assets->count(), 2u);
+    EXPECT_EQ(assets->count(), 3u);
     const MapAssets::Asset* js = assets->find("map.js");
     ASSERT_TRUE(js);
     EXPECT_EQ(js->body, script());
     EXPECT_EQ(js->contentType, "text/javascript; charset=utf-8");
     EXPECT_EQ(gunzip(js->gzipped), script());
-    EXPECT_LT(js->gzipped.size(), js->body.size() / 5);
+    EXPECT_FALSE(assets->find("map.js.gz")) << "a copy is not a file of its own";
+    // Compressing is the build's work, not the start's.
+    const MapAssets::Asset* css = assets->find("maplibre-gl.css");
+    ASSERT_TRUE(css);
+    EXPECT_TRUE(css->gzipped.empty());
     const MapAssets::Asset* tile = assets->find("tiles/2/1/1.pbf");
     ASSERT_TRUE(tile);
     EXPECT_EQ(tile->contentType, "application/x-protobuf");
-    EXPECT_TRUE(tile->gzipped.empty()) << "too small to gain from it";
+    EXPECT_TRUE(tile->gzipped.empty());
     for (const char* absent : {".hidden", "with blank.js", "empty", "tiles", "../map.js", "MAP.JS"})
         EXPECT_FALSE(assets->find(absent)) << absent;
 }
@@ -304,6 +310,22 @@ TEST_F(WebMapService, ACountryWithoutABoxIsFramedAroundItsCentre) {
     EXPECT_LT(v.north - v.south, v.east - v.west);
     EXPECT_GT(v.north, france->lat);
     EXPECT_LT(v.south, france->lat);
+}
+
+TEST(MapAssets, CompressesInMemoryOnlyWhereItPays) {
+    MapAssets assets;
+    assets.add("map.js", script());
+    assets.add("tiny.js", "var a = 1;");
+    std::string noise;
+    for (uint32_t x = 12345; noise.size() < 4096;) {
+        x = x * 1103515245 + 12345;
+        noise += static_cast<char>(x >> 24);
+    }
+    assets.add("noise.pbf", noise);
+    EXPECT_EQ(gunzip(assets.find("map.js")->gzipped), script());
+    EXPECT_LT(assets.find("map.js")->gzipped.size(), script().size() / 5);
+    EXPECT_TRUE(assets.find("tiny.js")->gzipped.empty());
+    EXPECT_TRUE(assets.find("noise.pbf")->gzipped.empty());
 }
 
 TEST(WebMapJson, NamesCannotEndTheScriptElement) {
