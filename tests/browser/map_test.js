@@ -196,7 +196,7 @@ async function main() {
     if (shotDir) {
       await page.evaluate(() => new Promise((r) => {
         const map = window.terraboMap;
-        map.jumpTo({ center: [3.1, 49.6], zoom: 7.3 });
+        map.jumpTo({ center: [2.7, 49.05], zoom: 7.6 });
         map.once('idle', r);
       }));
       await page.screenshot({ path: path.join(shotDir, 'map-paris-zoomed-panned.png') });
