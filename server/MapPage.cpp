@@ -29,9 +29,10 @@ constexpr const char* kStyle =
     ".map>svg{display:block;width:100%;height:auto;aspect-ratio:320/360;background:#8fc1e3}"
     // The live map is drawn hidden over the picture and shown once drawn.
     "#live{position:absolute;inset:0;visibility:hidden}"
-    ".map.live{height:max(320px,calc(100vh - 100px))}"
+    // Live, the map takes the height the header, coordinates and credits leave.
+    "body.live{max-width:none;display:flex;flex-direction:column;height:100vh}"
+    ".map.live{flex:1 1 auto;min-height:240px}"
     ".map.live #live{visibility:visible}"
-    "body.live{max-width:none}"
     ".land{fill:#f1ecdb;stroke:#9a8d70;stroke-width:.7;stroke-linejoin:round;"
     "vector-effect:non-scaling-stroke}"
     ".coords{font-size:17px;padding:10px 12px 4px;font-variant-numeric:tabular-nums}"

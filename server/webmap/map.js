@@ -143,7 +143,23 @@
                 'text-allow-overlap': true, 'text-max-width': 10 },
       paint: { 'text-color': '#1d1d1d', 'text-halo-color': '#ffffff', 'text-halo-width': 2 } });
   });
-  map.once('idle', show);
+  // WebGL can be there and still draw nothing (Qt WebEngine 6.4 on a
+  // software GL fails every draw of the map): look at a drawn pixel before
+  // taking the picture away. The water under everything is opaque.
+  map.once('idle', function () {
+    map.once('render', function () {
+      var canvas = map.getCanvas();
+      var gl = canvas.getContext('webgl2') || canvas.getContext('webgl');
+      var pixel = new Uint8Array(4);
+      if (gl) gl.readPixels(gl.drawingBufferWidth >> 1, gl.drawingBufferHeight >> 1, 1, 1,
+                            gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+      if (pixel[3] === 255) return show();
+      map.remove();
+      live.remove();
+      root.setAttribute('data-map', 'static');
+    });
+    map.triggerRepaint();
+  });
   function show() {
     // The credits folded to their button: open, they cover the bottom of a
     // 320-point map.
