@@ -107,7 +107,10 @@
   frame.appendChild(live);
 
   var options = { container: live, style: style, attributionControl: false,
-                  maxZoom: 14, dragRotate: true, pitchWithRotate: false };
+                  maxZoom: 14, dragRotate: true, pitchWithRotate: false,
+                  // Labels appear at once: fading them in costs frames that
+                  // software GL draws slowly.
+                  fadeDuration: 0 };
   if (place.bounds) {
     options.bounds = place.bounds;
     options.fitBoundsOptions = { padding: 24, maxZoom: 11 };
@@ -144,21 +147,29 @@
       paint: { 'text-color': '#1d1d1d', 'text-halo-color': '#ffffff', 'text-halo-width': 2 } });
   });
   // WebGL can be there and still draw nothing (Qt WebEngine 6.4 on a
-  // software GL fails every draw of the map): look at a drawn pixel before
-  // taking the picture away. The water under everything is opaque.
-  map.once('idle', function () {
+  // software GL failed every draw of the map): a pixel of the first frame
+  // after the style loads is read back before the picture goes. The water
+  // under everything is opaque.
+  var drew = false;
+  map.once('load', function () {
     map.once('render', function () {
       var canvas = map.getCanvas();
       var gl = canvas.getContext('webgl2') || canvas.getContext('webgl');
       var pixel = new Uint8Array(4);
       if (gl) gl.readPixels(gl.drawingBufferWidth >> 1, gl.drawingBufferHeight >> 1, 1, 1,
                             gl.RGBA, gl.UNSIGNED_BYTE, pixel);
-      if (pixel[3] === 255) return show();
-      map.remove();
-      live.remove();
-      root.setAttribute('data-map', 'static');
+      drew = pixel[3] === 255;
+      if (!drew) {
+        map.remove();
+        live.remove();
+        root.setAttribute('data-map', 'static');
+      }
     });
-    map.triggerRepaint();
+  });
+  map.on('idle', function settle() {
+    if (!drew) return;
+    map.off('idle', settle);
+    show();
   });
   function show() {
     // The credits folded to their button: open, they cover the bottom of a
