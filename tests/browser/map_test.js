@@ -108,14 +108,42 @@ function mapState(page) {
   });
 }
 
+// The colours drawn at some places, read back from the map's own frame.
+function colorsAt(page, points) {
+  return page.evaluate((pts) => new Promise((resolve) => {
+    const map = window.terraboMap;
+    map.once('render', () => {
+      const canvas = map.getCanvas();
+      const gl = canvas.getContext('webgl2') || canvas.getContext('webgl');
+      const ratio = gl.drawingBufferWidth / canvas.clientWidth;
+      resolve(pts.map(([lon, lat]) => {
+        const p = map.project([lon, lat]);
+        const px = new Uint8Array(4);
+        gl.readPixels(Math.round(p.x * ratio), Math.round(gl.drawingBufferHeight - p.y * ratio),
+                      1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);
+        return Array.from(px);
+      }));
+    });
+    map.triggerRepaint();
+  }), points);
+}
+const LAND = [241, 236, 219], WATER = [143, 193, 227];
+const near = (color, want) => want.every((c, i) => Math.abs(color[i] - c) <= 12);
+
 const cases = [
   // query, shot name, what must be drawn, how it is framed
   { q: 'Paris', shot: 'paris', layers: ['land', 'found', 'rivers'], pin: true, zoom: 10 },
-  { q: 'Sahara', shot: 'sahara', layers: ['land', 'found', 'countries'], framed: true },
+  // Land on both sides of the Greenwich meridian: a tile of land once went
+  // unfilled west of it.
+  { q: 'Sahara', shot: 'sahara', layers: ['land', 'found', 'countries'], framed: true,
+    land: [[-10, 20], [-4, 39], [5, 25], [20, 20]], water: [[-20, 10]] },
   { q: 'Lake Baikal', shot: 'lake-baikal', layers: ['land', 'lakes', 'found'], framed: true },
-  { q: 'Mediterranean Sea', shot: 'mediterranean', layers: ['land', 'found'], framed: true },
+  { q: 'Mediterranean Sea', shot: 'mediterranean', layers: ['land', 'found'], framed: true,
+    land: [[-3, 38], [15, 45]], water: [[2, 39]] },
   { q: '-33.8568,151.2153', shot: 'coordinates', layers: ['land'], pin: true, zoom: 8 },
-  { q: 'Fiji', shot: 'fiji', layers: ['land', 'found'], framed: true }, // across the 180th meridian
+  // Across the 180th meridian: a band of land once ran round the world there.
+  { q: 'Fiji', shot: 'fiji', layers: ['land', 'found'], framed: true,
+    land: [[178.1, -17.9]], water: [[176, -20]] },
 ];
 
 async function main() {
@@ -146,6 +174,12 @@ async function main() {
         const snug = (east - s.west) < (e - w) * 3 || (s.north - s.south) < (n - so) * 3;
         check(inView && snug, `${c.q}: frames ${s.place.bounds} in ` +
               `${[s.west, s.south, s.east, s.north].map((v) => v.toFixed(2))}`);
+      }
+      for (const [kind, points, want] of [['land', c.land, LAND], ['water', c.water, WATER]]) {
+        if (!points) continue;
+        const colors = await colorsAt(page, points);
+        colors.forEach((color, i) => check(near(color, want),
+          `${c.q}: ${kind} drawn at ${points[i]} (${color})`));
       }
       check(bytes() <= MAX_PAGE_BYTES, `${c.q}: page weight ${(bytes() / 1e6).toFixed(2)} MB`);
       check(errors.length === 0, `${c.q}: no script errors ${errors.join('; ')}`);

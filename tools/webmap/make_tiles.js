@@ -11,15 +11,8 @@ const fs = require('fs');
 const path = require('path');
 const { createRequire } = require('module');
 
-const [dataDir, neDir, cities500, outDir] = process.argv.slice(2);
-if (!outDir) {
-  console.error('usage: make_tiles.js DATA_NODE_MODULES NATURAL_EARTH_DIR CITIES500 OUT_DIR');
-  process.exit(2);
-}
-const need = createRequire(path.resolve(dataDir) + '/');
-const geojsonvt = need('geojson-vt');
-const vtpbf = need('vt-pbf');
-const topojson = need('topojson-client');
+// Set by main(): the inputs, and the build-time libraries found beside them.
+let dataDir, neDir, cities500, outDir, geojsonvt, vtpbf, topojson;
 
 const MAX_ZOOM = 7;
 // Places appear from these zooms on; the deepest tiles carry the ones for
@@ -33,6 +26,7 @@ const readJson = (file) => JSON.parse(fs.readFileSync(file, 'utf8'));
 function scaleFor(z) {
   return z <= 1 ? '110m' : z <= 3 ? '50m' : '10m';
 }
+
 // world-atlas rings that cross the 180th meridian jump from one side to the
 // other, which tiling draws as a band across the world. Made continuous
 // (longitudes beyond 180), they are wrapped by the tiler; a ring around a
@@ -81,24 +75,6 @@ function splitJumps(lines) {
   return out;
 }
 
-const atlas = {};
-for (const scale of ['110m', '50m', '10m']) {
-  const countries = readJson(path.join(dataDir, 'world-atlas', `countries-${scale}.json`));
-  const land = readJson(path.join(dataDir, 'world-atlas', `land-${scale}.json`));
-  atlas[scale] = {
-    land: unwrapPolygons(topojson.feature(land, land.objects.land)),
-    // Shared arcs only: coasts are drawn by the land itself.
-    borders: {
-      type: 'FeatureCollection',
-      features: [{ type: 'Feature', properties: {},
-                   geometry: { type: 'MultiLineString', coordinates: splitJumps(
-                     topojson.mesh(countries, countries.objects.countries, (a, b) => a !== b)
-                       .coordinates) } }],
-    },
-  };
-}
-const lakes = readJson(path.join(neDir, 'map-lakes.geojson'));
-const rivers = readJson(path.join(neDir, 'map-rivers.geojson'));
 
 // Natural Earth's own zoom per feature, kept one zoom early; the deepest
 // tiles take everything.
@@ -238,66 +214,100 @@ function groupByTile(points, z) {
   return tiles;
 }
 
-const started = Date.now();
-const places = readPlaces();
-const placeZoom = placeZooms(places);
-const shownPlaces = places.filter((p) => placeZoom.has(p));
-const featureLabels = readFeatureLabels();
-let tileCount = 0, bytes = 0;
+function main() {
+  [dataDir, neDir, cities500, outDir] = process.argv.slice(2);
+  if (!outDir) {
+    console.error('usage: make_tiles.js DATA_NODE_MODULES NATURAL_EARTH_DIR CITIES500 OUT_DIR');
+    process.exit(2);
+  }
+  const need = createRequire(path.resolve(dataDir) + '/');
+  geojsonvt = need('geojson-vt');
+  vtpbf = need('vt-pbf');
+  topojson = need('topojson-client');
 
-for (let z = 0; z <= MAX_ZOOM; z++) {
-  const deepest = z === MAX_ZOOM;
-  const limit = deepest ? MAX_LABEL_ZOOM : z;
-  const placeTiles = groupByTile(shownPlaces.filter((p) => placeZoom.get(p) <= limit), z);
-  const labelTiles = groupByTile(featureLabels.filter((p) => p.z <= limit), z);
-  const scale = scaleFor(z);
-  const land = index(`land${scale}`, () => atlas[scale].land);
-  const layers = [
-    ['land', land],
-    ['borders', geojsonvt(atlas[scale].borders, { maxZoom: z, indexMaxZoom: 0, extent: EXTENT, buffer: 64 })],
-    ['lakes', geojsonvt(upTo(lakes, z), { maxZoom: z, indexMaxZoom: 0, extent: EXTENT, buffer: 64 })],
-    ['rivers', geojsonvt(upTo(rivers, z), { maxZoom: z, indexMaxZoom: 0, extent: EXTENT, buffer: 64 })],
-  ];
-  const n = 2 ** z;
-  let zCount = 0;
-  for (let tx = 0; tx < n; tx++) {
-    for (let ty = 0; ty < n; ty++) {
-      const out = {};
-      let any = false;
-      for (const [name, idx] of layers) {
-        const found = idx.getTile(z, tx, ty);
-        const tile = found && dropFlatRings(found);
-        if (tile && tile.features.length) {
-          out[name] = tile;
+  const atlas = {};
+  for (const scale of ['110m', '50m', '10m']) {
+    const countries = readJson(path.join(dataDir, 'world-atlas', `countries-${scale}.json`));
+    const land = readJson(path.join(dataDir, 'world-atlas', `land-${scale}.json`));
+    atlas[scale] = {
+      land: unwrapPolygons(topojson.feature(land, land.objects.land)),
+      // Shared arcs only: coasts are drawn by the land itself.
+      borders: {
+        type: 'FeatureCollection',
+        features: [{ type: 'Feature', properties: {},
+                     geometry: { type: 'MultiLineString', coordinates: splitJumps(
+                       topojson.mesh(countries, countries.objects.countries, (a, b) => a !== b)
+                         .coordinates) } }],
+      },
+    };
+  }
+  const lakes = readJson(path.join(neDir, 'map-lakes.geojson'));
+  const rivers = readJson(path.join(neDir, 'map-rivers.geojson'));
+
+  const started = Date.now();
+  const places = readPlaces();
+  const placeZoom = placeZooms(places);
+  const shownPlaces = places.filter((p) => placeZoom.has(p));
+  const featureLabels = readFeatureLabels();
+  let tileCount = 0, bytes = 0;
+
+  for (let z = 0; z <= MAX_ZOOM; z++) {
+    const deepest = z === MAX_ZOOM;
+    const limit = deepest ? MAX_LABEL_ZOOM : z;
+    const placeTiles = groupByTile(shownPlaces.filter((p) => placeZoom.get(p) <= limit), z);
+    const labelTiles = groupByTile(featureLabels.filter((p) => p.z <= limit), z);
+    const scale = scaleFor(z);
+    const land = index(`land${scale}`, () => atlas[scale].land);
+    const layers = [
+      ['land', land],
+      ['borders', geojsonvt(atlas[scale].borders, { maxZoom: z, indexMaxZoom: 0, extent: EXTENT, buffer: 64 })],
+      ['lakes', geojsonvt(upTo(lakes, z), { maxZoom: z, indexMaxZoom: 0, extent: EXTENT, buffer: 64 })],
+      ['rivers', geojsonvt(upTo(rivers, z), { maxZoom: z, indexMaxZoom: 0, extent: EXTENT, buffer: 64 })],
+    ];
+    const n = 2 ** z;
+    let zCount = 0;
+    for (let tx = 0; tx < n; tx++) {
+      for (let ty = 0; ty < n; ty++) {
+        const out = {};
+        let any = false;
+        for (const [name, idx] of layers) {
+          const found = idx.getTile(z, tx, ty);
+          const tile = found && dropFlatRings(found);
+          if (tile && tile.features.length) {
+            out[name] = tile;
+            any = true;
+          }
+        }
+        const key = `${tx}/${ty}`;
+        if (placeTiles.has(key)) {
+          out.places = pointTile(placeTiles.get(key), z, tx, ty, (p) => {
+            const tags = { name: p.name, pop: p.pop, lz: placeZoom.get(p) };
+            if (p.capital) tags.capital = 1;
+            return tags;
+          });
           any = true;
         }
+        if (labelTiles.has(key)) {
+          out.labels = pointTile(labelTiles.get(key), z, tx, ty,
+                                 (p) => ({ name: p.name, kind: p.kind, water: p.water ? 1 : 0,
+                                           lz: p.z, rank: p.rank }));
+          any = true;
+        }
+        if (!any) continue;
+        const buffer = Buffer.from(vtpbf.fromGeojsonVt(out, { version: 2, extent: EXTENT }));
+        const dir = path.join(outDir, 'tiles', String(z), String(tx));
+        fs.mkdirSync(dir, { recursive: true });
+        fs.writeFileSync(path.join(dir, `${ty}.pbf`), buffer);
+        tileCount++;
+        zCount++;
+        bytes += buffer.length;
       }
-      const key = `${tx}/${ty}`;
-      if (placeTiles.has(key)) {
-        out.places = pointTile(placeTiles.get(key), z, tx, ty, (p) => {
-          const tags = { name: p.name, pop: p.pop, lz: placeZoom.get(p) };
-          if (p.capital) tags.capital = 1;
-          return tags;
-        });
-        any = true;
-      }
-      if (labelTiles.has(key)) {
-        out.labels = pointTile(labelTiles.get(key), z, tx, ty,
-                               (p) => ({ name: p.name, kind: p.kind, water: p.water ? 1 : 0,
-                                         lz: p.z, rank: p.rank }));
-        any = true;
-      }
-      if (!any) continue;
-      const buffer = Buffer.from(vtpbf.fromGeojsonVt(out, { version: 2, extent: EXTENT }));
-      const dir = path.join(outDir, 'tiles', String(z), String(tx));
-      fs.mkdirSync(dir, { recursive: true });
-      fs.writeFileSync(path.join(dir, `${ty}.pbf`), buffer);
-      tileCount++;
-      zCount++;
-      bytes += buffer.length;
     }
+    console.log(`make_tiles: zoom ${z}: ${zCount} tiles`);
   }
-  console.log(`make_tiles: zoom ${z}: ${zCount} tiles`);
+  console.log(`make_tiles: ${tileCount} tiles, ${(bytes / 1e6).toFixed(1)} MB, ` +
+              `${shownPlaces.length} places, in ${((Date.now() - started) / 1000).toFixed(0)} s`);
 }
-console.log(`make_tiles: ${tileCount} tiles, ${(bytes / 1e6).toFixed(1)} MB, ` +
-            `${shownPlaces.length} places, in ${((Date.now() - started) / 1000).toFixed(0)} s`);
+
+if (require.main === module) main();
+module.exports = { unwrapRing, splitJumps, dropFlatRings, placeZooms, mercator, drawable };
