@@ -175,7 +175,8 @@ std::optional<MapAssets> MapAssets::load(const std::string& dir, std::string* er
     MapAssets assets;
     for (const auto& [name, file] : files) {
         // A compressed copy goes with its file; alone it is a file itself.
-        if (name.size() > 3 && name.ends_with(".gz") && files.count(name.substr(0, name.size() - 3)))
+        if (name.size() > 3 && name.ends_with(".gz") &&
+            files.count(name.substr(0, name.size() - 3)))
             continue;
         std::string body, packed;
         const auto copy = files.find(name + ".gz");

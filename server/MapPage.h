@@ -12,10 +12,10 @@ namespace terrabo::server {
 struct MapView {
     double lon = 0;
     double lat = 0;
-    double zoom = 0;   // when there is no box
+    double zoom = 0; // when there is no box
     bool framed = false;
     double west = 0, south = 0, east = 0, north = 0; // east > 180 across the antimeridian
-    bool pin = false;  // points get a pin; areas their name alone
+    bool pin = false;                                // points get a pin; areas their name alone
 };
 
 // The web map: a page with an SVG map centred on the place, a pin, the name

@@ -59,7 +59,8 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
 std::string defaultMapDir(const std::string& programDir) {
     namespace fs = std::filesystem;
     const fs::path dir(programDir);
-    for (const fs::path& candidate : {dir / "map", dir.parent_path() / "share" / "terrabo" / "map"}) {
+    for (const fs::path& candidate :
+         {dir / "map", dir.parent_path() / "share" / "terrabo" / "map"}) {
         std::error_code ec;
         if (fs::is_directory(candidate, ec))
             return candidate.lexically_normal().string();

@@ -11,7 +11,7 @@ struct ServerOptions {
     int port = 0;
     std::string indexPath;
     std::string mapDir; // the web map's files; empty: the static map alone
-    int threads = 0; // event loops answering requests; 0: one per core
+    int threads = 0;    // event loops answering requests; 0: one per core
     bool quiet = false;
 };
 

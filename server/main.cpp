@@ -116,13 +116,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "terrabo-server: %s\n", error.c_str());
             return 1;
         }
-        std::fprintf(stderr, "terrabo-server: web map: %zu files, %.1f MB from %s in %.0f ms\n",
-                     mapAssets->count(), mapAssets->bytes() / 1e6, options->mapDir.c_str(),
-                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                               mapStarted)
-                         .count());
+        std::fprintf(
+            stderr, "terrabo-server: web map: %zu files, %.1f MB from %s in %.0f ms\n",
+            mapAssets->count(), mapAssets->bytes() / 1e6, options->mapDir.c_str(),
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mapStarted)
+                .count());
     } else {
-        std::fprintf(stderr, "terrabo-server: no web map files found; /maps shows the static map\n");
+        std::fprintf(stderr,
+                     "terrabo-server: no web map files found; /maps shows the static map\n");
     }
 
     const Service service(*gazetteer, mapAssets ? &*mapAssets : nullptr);

@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr int kSize = 24;      // pixels; the map library scales from this
-constexpr int kBuffer = 3;     // pixels around each bitmap, as the library expects
-constexpr double kRadius = 8;  // distance, in pixels, spread over the byte range
+constexpr int kSize = 24;        // pixels; the map library scales from this
+constexpr int kBuffer = 3;       // pixels around each bitmap, as the library expects
+constexpr double kRadius = 8;    // distance, in pixels, spread over the byte range
 constexpr double kCutoff = 0.25; // where the outline falls: byte 191
 constexpr double kFar = 1e20;
 
@@ -149,8 +149,9 @@ int main(int argc, char** argv) {
             std::string glyph;
             uintField(glyph, 1, code);
             if (bitmap.width > 0 && bitmap.rows > 0)
-                bytesField(glyph, 2, distanceField(bitmap.buffer, bitmap.pitch, int(bitmap.width),
-                                                   int(bitmap.rows)));
+                bytesField(glyph, 2,
+                           distanceField(bitmap.buffer, bitmap.pitch, int(bitmap.width),
+                                         int(bitmap.rows)));
             uintField(glyph, 3, bitmap.width);
             uintField(glyph, 4, bitmap.rows);
             sintField(glyph, 5, slot->bitmap_left);

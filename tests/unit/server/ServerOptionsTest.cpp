@@ -18,10 +18,9 @@ TEST(ServerOptions, ReadsEachOptionAndKeepsDefaults) {
     EXPECT_EQ(none->port, 8765);
     EXPECT_EQ(none->indexPath, "/default.idx");
 
-    const auto all = parseServerOptions(
-        {"--host", "::1", "--port", "0", "--index", "/x.idx", "--map", "/m", "--threads", "16",
-         "--quiet"},
-        defaults, nullptr);
+    const auto all = parseServerOptions({"--host", "::1", "--port", "0", "--index", "/x.idx",
+                                         "--map", "/m", "--threads", "16", "--quiet"},
+                                        defaults, nullptr);
     ASSERT_TRUE(all);
     EXPECT_EQ(all->host, "::1");
     EXPECT_EQ(all->port, 0);
@@ -33,9 +32,18 @@ TEST(ServerOptions, ReadsEachOptionAndKeepsDefaults) {
 
 TEST(ServerOptions, RejectsWhatItCannotUse) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--port"},     {"--port", "-1"},   {"--port", "65536"},   {"--port", "80x"},
-        {"--port", ""}, {"--threads", "1"}, {"--threads", "many"}, {"--host", ""},
-        {"--verbose"},  {"8765"},           {"--map"},             {"--map", ""},
+        {"--port"},
+        {"--port", "-1"},
+        {"--port", "65536"},
+        {"--port", "80x"},
+        {"--port", ""},
+        {"--threads", "1"},
+        {"--threads", "many"},
+        {"--host", ""},
+        {"--verbose"},
+        {"8765"},
+        {"--map"},
+        {"--map", ""},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
@@ -49,7 +57,8 @@ TEST(ServerOptions, RejectsWhatItCannotUse) {
 // installed; the build tree wins when both could be meant.
 TEST(ServerOptions, FindsTheMapBesideTheProgramOrUnderShare) {
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("terrabo-layout-" + std::to_string(getpid()));
+    const fs::path root =
+        fs::temp_directory_path() / ("terrabo-layout-" + std::to_string(getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "build/server/map");
     fs::create_directories(root / "prefix/bin");
@@ -58,7 +67,8 @@ TEST(ServerOptions, FindsTheMapBesideTheProgramOrUnderShare) {
     fs::create_directories(root / "both/bin/map");
     fs::create_directories(root / "both/share/terrabo/map");
 
-    EXPECT_EQ(defaultMapDir((root / "build/server").string()), (root / "build/server/map").string());
+    EXPECT_EQ(defaultMapDir((root / "build/server").string()),
+              (root / "build/server/map").string());
     EXPECT_EQ(defaultMapDir((root / "prefix/bin").string()),
               (root / "prefix/share/terrabo/map").string());
     EXPECT_EQ(defaultMapDir((root / "both/bin").string()), (root / "both/bin/map").string());

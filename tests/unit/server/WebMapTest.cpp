@@ -77,12 +77,14 @@ TEST(MapAssets, TileNamesInsideTheGridOnly) {
         const char* name;
         bool ok;
     } cases[] = {
-        {"tiles/0/0/0.pbf", true},   {"tiles/3/7/7.pbf", true},  {"tiles/12/4095/0.pbf", true},
-        {"tiles/3/8/0.pbf", false},  {"tiles/3/0/8.pbf", false}, {"tiles/1/2/0.pbf", false},
-        {"tiles/03/0/0.pbf", false}, {"tiles/25/0/0.pbf", false}, {"tiles/-1/0/0.pbf", false},
-        {"tiles/3/7.pbf", false},    {"tiles/3/1/1/1.pbf", false}, {"tiles/3/1/1.mvt", false},
-        {"tiles/a/1/1.pbf", false},  {"tiles/3/1/.pbf", false},  {"fonts/3/1/1.pbf", false},
-        {"tiles/99999999/0/0.pbf", false},
+        {"tiles/0/0/0.pbf", true},     {"tiles/3/7/7.pbf", true},
+        {"tiles/12/4095/0.pbf", true}, {"tiles/3/8/0.pbf", false},
+        {"tiles/3/0/8.pbf", false},    {"tiles/1/2/0.pbf", false},
+        {"tiles/03/0/0.pbf", false},   {"tiles/25/0/0.pbf", false},
+        {"tiles/-1/0/0.pbf", false},   {"tiles/3/7.pbf", false},
+        {"tiles/3/1/1/1.pbf", false},  {"tiles/3/1/1.mvt", false},
+        {"tiles/a/1/1.pbf", false},    {"tiles/3/1/.pbf", false},
+        {"fonts/3/1/1.pbf", false},    {"tiles/99999999/0/0.pbf", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(isTileName(c.name), c.ok) << c.name;
@@ -93,10 +95,18 @@ TEST(MapAssets, GzipOnlyWhereTheClientTakesIt) {
         const char* header;
         bool ok;
     } cases[] = {
-        {"gzip", true},          {"gzip, deflate, br", true},  {"br, GZIP", true},
-        {" gzip ;q=0.5", true},  {"deflate, gzip;q=1.0", true}, {"gzip;q=0", false},
-        {"gzip;q=0.000", false}, {"deflate, br", false},        {"x-gzip", false},
-        {"", false},             {"*", false},                  {"gzipped", false},
+        {"gzip", true},
+        {"gzip, deflate, br", true},
+        {"br, GZIP", true},
+        {" gzip ;q=0.5", true},
+        {"deflate, gzip;q=1.0", true},
+        {"gzip;q=0", false},
+        {"gzip;q=0.000", false},
+        {"deflate, br", false},
+        {"x-gzip", false},
+        {"", false},
+        {"*", false},
+        {"gzipped", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(acceptsGzip(c.header), c.ok) << c.header;
@@ -275,7 +285,8 @@ TEST_F(WebMapService, FramesEachKindOfPlace) {
         // Coordinates: on the point, with a pin, no name but the numbers above.
         {"12.972,77.595", R"({"name":"","lon":77.59500,"lat":12.97200,"zoom":8.0,"pin":true})"},
         // A peak has no box: a point too.
-        {"Everest", R"({"name":"Mt. Everest","lon":86.92000,"lat":27.98000,"zoom":10.0,"pin":true})"},
+        {"Everest",
+         R"({"name":"Mt. Everest","lon":86.92000,"lat":27.98000,"zoom":10.0,"pin":true})"},
         // Areas: their box, their name, no pin.
         {"Sahara", R"({"name":"Sahara","lon":0.35000,"lat":18.60000,)"
                    R"("bounds":[-17.1000,9.3000,38.5000,34.3000],"pin":false})"},
