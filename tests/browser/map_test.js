@@ -53,9 +53,9 @@ function launch(extraArgs) {
 
 // Every request of the context is seen here: the loopback server's go on,
 // anything else is recorded and refused.
-async function guardedContext(browser, outside) {
-  const context = await browser.newContext({ viewport: { width: 320, height: 560 },
-                                             deviceScaleFactor: 2, hasTouch: false });
+async function guardedContext(browser, outside, options) {
+  const context = await browser.newContext(Object.assign(
+    { viewport: { width: 320, height: 560 }, deviceScaleFactor: 2 }, options));
   await context.route('**/*', (route) => {
     const url = new URL(route.request().url());
     if (url.protocol === 'blob:' || url.protocol === 'data:' || url.hostname === '127.0.0.1')
@@ -237,6 +237,48 @@ async function main() {
     }
     await page.close();
     await context.close();
+
+    // Fingers: a double tap and a pinch zoom in, one finger drags.
+    const touch = await guardedContext(browser, outside, { hasTouch: true, deviceScaleFactor: 1 });
+    const { page: phone } = await openMap(touch, base, 'Paris');
+    const cdp = await touch.newCDPSession(phone);
+    const fingers = (type, points) => cdp.send('Input.dispatchTouchEvent', {
+      type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+    const idle = () => phone.evaluate(() => new Promise((r) => {
+      const map = window.terraboMap;
+      map.isMoving() || !map.areTilesLoaded() ? map.once('idle', r) : setTimeout(r, 400);
+    }));
+    const frame = await phone.locator('#live canvas').boundingBox();
+    const x = frame.x + frame.width / 2, y = frame.y + frame.height / 2;
+    const z0 = (await mapState(phone)).zoom;
+    for (let i = 0; i < 2; i++) {
+      await fingers('touchStart', [[x, y]]);
+      await fingers('touchEnd', []);
+      await phone.waitForTimeout(60);
+    }
+    await idle();
+    const z1 = (await mapState(phone)).zoom;
+    check(z1 > z0 + 0.5, `a double tap zooms in (${z0.toFixed(2)} to ${z1.toFixed(2)})`);
+    await fingers('touchStart', [[x - 20, y], [x + 20, y]]);
+    for (let i = 1; i <= 8; i++) {
+      await fingers('touchMove', [[x - 20 - 8 * i, y], [x + 20 + 8 * i, y]]);
+      await phone.waitForTimeout(16);
+    }
+    await fingers('touchEnd', []);
+    await idle();
+    const z2 = (await mapState(phone)).zoom;
+    check(z2 > z1 + 0.8, `spreading two fingers zooms in (${z1.toFixed(2)} to ${z2.toFixed(2)})`);
+    const c2 = (await mapState(phone)).center;
+    await fingers('touchStart', [[x, y]]);
+    for (let i = 1; i <= 8; i++) {
+      await fingers('touchMove', [[x + 10 * i, y]]);
+      await phone.waitForTimeout(16);
+    }
+    await fingers('touchEnd', []);
+    await idle();
+    const c3 = (await mapState(phone)).center;
+    check(c3[0] < c2[0], `a finger dragged right moves the view west (${c2[0]} to ${c3[0]})`);
+    await touch.close();
   } finally {
     await browser.close();
   }
