@@ -32,6 +32,8 @@ function startServer() {
       if (m) resolve({ server, base: m[1] });
     });
     server.on('exit', (code) => reject(new Error(`server exited with ${code}:\n${log}`)));
+    // However the test ends, the server goes with it.
+    process.on('exit', () => server.kill('SIGTERM'));
   });
 }
 
@@ -147,7 +149,7 @@ const cases = [
 ];
 
 async function main() {
-  const { server, base } = await startServer();
+  const { base } = await startServer();
   const outside = [];
   const browser = await launch();
   try {
@@ -296,7 +298,6 @@ async function main() {
   }
 
   check(outside.length === 0, `no request left the server (${outside.join(' ')})`);
-  server.kill('SIGTERM');
   console.log(failures ? `${failures} checks failed` : 'all checks passed');
   process.exit(failures ? 1 : 0);
 }
