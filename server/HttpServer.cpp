@@ -2,6 +2,7 @@
 #define BOOST_BEAST_USE_STD_STRING_VIEW
 #include "server/HttpServer.h"
 
+#include "server/MapAssets.h"
 #include "server/PercentCoding.h"
 #include "server/RequestLog.h"
 #include "server/WorkerPool.h"
@@ -243,6 +244,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
         response_.version(version);
         response_.result(static_cast<unsigned>(reply.status));
         response_.set(http::field::content_type, reply.contentType);
+        if (!reply.contentEncoding.empty())
+            response_.set(http::field::content_encoding, reply.contentEncoding);
+        if (reply.varies)
+            response_.set(http::field::vary, "Accept-Encoding");
+        if (!reply.cacheControl.empty())
+            response_.set(http::field::cache_control, reply.cacheControl);
         response_.keep_alive(keepAlive);
         if (head) {
             response_.content_length(reply.body.size());
@@ -350,7 +357,9 @@ HttpReply ServerState::answer(const http::request<http::string_body>& req) const
         return {200, "text/plain; version=0.0.4; charset=utf-8", metrics.render()};
     }
     try {
-        return service.handle(method, target);
+        const auto encodings = req.find(http::field::accept_encoding);
+        return service.handle(method, target,
+                              encodings != req.end() && acceptsGzip(encodings->value()));
     } catch (const std::exception&) {
         return {500, kText, "internal error\n"};
     }

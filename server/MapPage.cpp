@@ -15,6 +15,8 @@ constexpr double kPageWidth = 320; // points
 constexpr double kMapHeight = 360; // points
 constexpr double kCityWidth = 24;  // degrees of longitude across the map
 constexpr double kMaxLat = 85;
+constexpr double kSettlementZoom = 10;
+constexpr double kPointZoom = 8; // coordinates may be anywhere, sea included
 
 constexpr const char* kStyle =
     "html,body{margin:0;background:#0b1d33;color:#f2f5f8;"
@@ -23,7 +25,14 @@ constexpr const char* kStyle =
     "header{padding:10px 12px 8px}"
     "h1{font-size:21px;margin:0;overflow-wrap:anywhere}"
     ".sub{color:#b8c7d9;font-size:13px;margin-top:2px}"
-    "svg{display:block;width:100%;height:auto;aspect-ratio:320/360;background:#8fc1e3}"
+    ".map{position:relative}"
+    ".map>svg{display:block;width:100%;height:auto;aspect-ratio:320/360;background:#8fc1e3}"
+    // The live map is drawn hidden over the picture and shown once drawn.
+    "#live{position:absolute;inset:0;visibility:hidden}"
+    // Live, the map takes the height the header, coordinates and credits leave.
+    "body.live{max-width:none;display:flex;flex-direction:column;height:100vh}"
+    ".map.live{flex:1 1 auto;min-height:240px}"
+    ".map.live #live{visibility:visible}"
     ".land{fill:#f1ecdb;stroke:#9a8d70;stroke-width:.7;stroke-linejoin:round;"
     "vector-effect:non-scaling-stroke}"
     ".coords{font-size:17px;padding:10px 12px 4px;font-variant-numeric:tabular-nums}"
@@ -41,18 +50,41 @@ std::string coordinatesText(double lat, double lon) {
            number(std::abs(lon), 4) + "\u00B0 " + (lon < 0 ? "W" : "E");
 }
 
-std::string page(std::string_view title, std::string_view body) {
+std::string page(std::string_view title, std::string_view body, bool live = false) {
     std::string out = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
                       "<meta name=\"viewport\" content=\"width=320, initial-scale=1\">"
                       "<title>";
     out += escapeHtml(title);
-    out += " \u2013 Terrabo map</title><style>";
+    out += " \u2013 Terrabo map</title>";
+    if (live)
+        out += "<link rel=\"stylesheet\" href=\"/map/maplibre-gl.css\">";
+    out += "<style>";
     out += kStyle;
     out += "</style></head><body>";
     out += body;
     out += "<div class=\"credit\">Map data: Natural Earth. Places: GeoNames (CC BY 4.0), "
-           "world-countries.</div></body></html>\n";
+           "world-countries.</div>";
+    if (live)
+        out += "<script src=\"/map/maplibre-gl.js\" defer></script>"
+               "<script src=\"/map/map.js\" defer></script>";
+    out += "</body></html>\n";
     return out;
+}
+
+void appendJsonString(std::string& out, std::string_view text) {
+    out += '"';
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        // '<', '>' and '&' escaped too: the JSON sits inside a <script>.
+        if (u < 0x20 || c == '"' || c == '\\' || c == '<' || c == '>' || c == '&') {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", u);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
 }
 
 } // namespace
@@ -62,7 +94,7 @@ double mercatorDegrees(double lat) {
     return std::log(std::tan(std::numbers::pi / 4 + phi / 2)) * 180 / std::numbers::pi;
 }
 
-MapPage::MapPage(std::string_view worldPath) {
+MapPage::MapPage(std::string_view worldPath, bool interactive) : interactive_(interactive) {
     worldDefs_ = "<defs><path id=\"w\" class=\"land\" transform=\"scale(0.1)\" d=\"";
     // The index writes only these; anything else would end the attribute.
     for (const char c : worldPath)
@@ -85,6 +117,49 @@ double MapPage::viewWidth(const FoundPlace& place) {
     // A square of the country's area, four times over, for its neighbours.
     const double sideDegrees = std::sqrt(place.areaKm2) / 111.0;
     return std::clamp(sideDegrees * 4, 10.0, 200.0);
+}
+
+MapView MapPage::view(const FoundPlace& place) {
+    MapView v;
+    v.lon = place.lon;
+    v.lat = place.lat;
+    if (place.bbox) {
+        const BoundingBox& b = *place.bbox;
+        v.framed = true;
+        v.west = b.lonMin;
+        v.east = b.lonMin + b.lonSpan();
+        v.south = b.latMin;
+        v.north = b.latMax;
+    } else if (place.kind == FoundPlace::Kind::Country) {
+        // No box: a square around the centre, as wide as the picture shows.
+        const double half = viewWidth(place) / 2;
+        const double y = mercatorDegrees(place.lat);
+        const auto lat = [](double mercator) {
+            return std::atan(std::sinh(mercator * std::numbers::pi / 180)) * 180 / std::numbers::pi;
+        };
+        v.framed = true;
+        v.west = place.lon - half;
+        v.east = place.lon + half;
+        v.south = std::max(lat(y - half), -kMaxLat);
+        v.north = std::min(lat(y + half), kMaxLat);
+    } else {
+        v.pin = true;
+        v.zoom = place.kind == FoundPlace::Kind::Coordinates ? kPointZoom : kSettlementZoom;
+    }
+    return v;
+}
+
+std::string viewJson(const MapView& view, std::string_view name) {
+    std::string out = "{\"name\":";
+    appendJsonString(out, name);
+    out += ",\"lon\":" + number(view.lon, 5) + ",\"lat\":" + number(view.lat, 5);
+    if (view.framed)
+        out += ",\"bounds\":[" + number(view.west, 4) + "," + number(view.south, 4) + "," +
+               number(view.east, 4) + "," + number(view.north, 4) + "]";
+    else
+        out += ",\"zoom\":" + number(view.zoom, 1);
+    out += view.pin ? ",\"pin\":true}" : ",\"pin\":false}";
+    return out;
 }
 
 std::string MapPage::mapSvg(double lon, double lat, double width, bool pin,
@@ -164,10 +239,17 @@ std::string MapPage::render(std::string_view query, const std::optional<FoundPla
                 180 / std::numbers::pi,
             -kMaxLat, kMaxLat);
     }
+    body += "<div class=\"map\" id=\"map\">";
     body += mapSvg(centreLon, centreLat, viewWidth(*place), true, "Map of " + title,
                    place->lon, place->lat);
+    body += "</div>";
     body += "<div class=\"coords\">" + coordinatesText(place->lat, place->lon) + "</div>";
-    return page(title, body);
+    if (interactive_) {
+        body += "<script type=\"application/json\" id=\"place\">";
+        body += viewJson(view(*place), place->kind == FoundPlace::Kind::Coordinates ? "" : title);
+        body += "</script>";
+    }
+    return page(title, body, interactive_);
 }
 
 } // namespace terrabo::server

@@ -16,9 +16,12 @@ void appendf(std::string& out, const char* format, auto... args) {
 } // namespace
 
 size_t Metrics::routeSlot(std::string_view path) {
-    for (size_t i = 0; i + 1 < kRoutes.size(); ++i)
-        if (kRoutes[i] == path)
+    for (size_t i = 0; i + 1 < kRoutes.size(); ++i) {
+        const std::string_view route = kRoutes[i];
+        if (route == path || (route.back() == '/' && path.size() > route.size() &&
+                              path.substr(0, route.size()) == route))
             return i;
+    }
     return kRoutes.size() - 1;
 }
 

@@ -14,8 +14,10 @@ namespace terrabo::server {
 // request, however odd its path, adds a series.
 class Metrics {
   public:
-    static constexpr std::array<std::string_view, 7> kRoutes = {
-        "/zentra/decode.php", "/maps", "/apps", "/ads/banner", "/healthz", "/metrics", "other"};
+    // "/map/" stands for every file of the map under it.
+    static constexpr std::array<std::string_view, 8> kRoutes = {
+        "/zentra/decode.php", "/maps",    "/map/",    "/apps",
+        "/ads/banner",        "/healthz", "/metrics", "other"};
     static constexpr std::array<int, 11> kStatuses = {200, 400, 404, 405, 408, 413,
                                                       414, 431, 500, 503, 0}; // 0: any other
     static constexpr std::array<double, 12> kLatencyBounds = {

@@ -1,6 +1,7 @@
 #include "server/ServerOptions.h"
 
 #include <charconv>
+#include <filesystem>
 
 namespace terrabo::server {
 namespace {
@@ -29,7 +30,8 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
             options.quiet = true;
             continue;
         }
-        if (arg != "--host" && arg != "--port" && arg != "--index" && arg != "--threads")
+        if (arg != "--host" && arg != "--port" && arg != "--index" && arg != "--map" &&
+            arg != "--threads")
             return fail("unknown argument " + arg);
         if (i + 1 >= args.size())
             return fail(arg + " needs a value");
@@ -43,11 +45,27 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
                 return fail("--port takes 0 to 65535, not " + value);
         } else if (arg == "--index") {
             options.indexPath = value;
+        } else if (arg == "--map") {
+            if (value.empty())
+                return fail("--map needs a folder");
+            options.mapDir = value;
         } else if (!readInt(value, 2, 4096, options.threads)) {
             return fail("--threads takes 2 to 4096, not " + value);
         }
     }
     return options;
+}
+
+std::string defaultMapDir(const std::string& programDir) {
+    namespace fs = std::filesystem;
+    const fs::path dir(programDir);
+    for (const fs::path& candidate :
+         {dir / "map", dir.parent_path() / "share" / "terrabo" / "map"}) {
+        std::error_code ec;
+        if (fs::is_directory(candidate, ec))
+            return candidate.lexically_normal().string();
+    }
+    return {};
 }
 
 } // namespace terrabo::server

@@ -11,6 +11,8 @@ namespace {
 
 constexpr const char* kText = "text/plain; charset=utf-8";
 constexpr const char* kHtml = "text/html; charset=utf-8";
+// The map's files change only with a new build of the server.
+constexpr const char* kAssetCaching = "public, max-age=86400";
 
 HttpReply text(int status, std::string body) {
     return {status, kText, std::move(body) + "\n"};
@@ -22,12 +24,19 @@ bool isRead(std::string_view method) {
 
 } // namespace
 
-Service::Service(const Gazetteer& gazetteer)
-    : gazetteer_(gazetteer), mapPage_(gazetteer.worldMap()), appsPage_(appsPage()),
+Service::Service(const Gazetteer& gazetteer, const MapAssets* mapAssets)
+    : gazetteer_(gazetteer), mapAssets_(mapAssets),
+      mapPage_(gazetteer.worldMap(), mapAssets != nullptr), appsPage_(appsPage()),
       houseAd_(houseAdPng()) {}
 
-HttpReply Service::handle(std::string_view method, std::string_view target) const {
+HttpReply Service::handle(std::string_view method, std::string_view target, bool gzipOk) const {
     const std::string_view path = targetPath(target);
+    constexpr std::string_view kMapPrefix = "/map/";
+    if (path.substr(0, kMapPrefix.size()) == kMapPrefix) {
+        if (!isRead(method))
+            return text(405, "method not allowed");
+        return mapAsset(path.substr(kMapPrefix.size()), gzipOk);
+    }
     if (path == "/zentra/decode.php") {
         if (!isRead(method) && method != "POST")
             return text(405, "method not allowed");
@@ -67,6 +76,29 @@ HttpReply Service::map(std::string_view target) const {
     const std::string_view shown =
         isQueryText(*query) ? std::string_view(*query) : std::string_view();
     return {200, kHtml, mapPage_.render(shown, place)};
+}
+
+HttpReply Service::mapAsset(std::string_view name, bool gzipOk) const {
+    const MapAssets::Asset* asset = mapAssets_ ? mapAssets_->find(name) : nullptr;
+    if (!asset) {
+        // Open sea has no tile file: an empty tile, not an error the map
+        // would log.
+        if (!mapAssets_ || !isTileName(name))
+            return text(404, "not found");
+        HttpReply empty(200, "application/x-protobuf", {});
+        empty.cacheControl = kAssetCaching;
+        return empty;
+    }
+    HttpReply reply(200, asset->contentType, {});
+    reply.cacheControl = kAssetCaching;
+    reply.varies = !asset->gzipped.empty();
+    if (gzipOk && reply.varies) {
+        reply.body = asset->gzipped;
+        reply.contentEncoding = "gzip";
+    } else {
+        reply.body = asset->body;
+    }
+    return reply;
 }
 
 HttpReply Service::banner(std::string_view target) const {

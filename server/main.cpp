@@ -2,6 +2,7 @@
 // ads behind Terrabo's network features.
 #include "server/Gazetteer.h"
 #include "server/HttpServer.h"
+#include "server/MapAssets.h"
 #include "server/ServerOptions.h"
 #include "server/Service.h"
 
@@ -78,6 +79,10 @@ int main(int argc, char** argv) {
     ServerOptions defaults;
     defaults.port = TERRABO_SERVER_DEFAULT_PORT;
     defaults.indexPath = defaultIndex();
+    std::error_code exeError;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", exeError);
+    if (!exeError)
+        defaults.mapDir = defaultMapDir(program.parent_path().string());
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (std::find(args.begin(), args.end(), "--help") != args.end()) {
         std::fputs(kServerUsage, stdout);
@@ -113,7 +118,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "terrabo-server: %zu places from %s in %.0f ms\n",
                  gazetteer->places().size(), options->indexPath.c_str(), loadMs);
 
-    const Service service(*gazetteer);
+    std::optional<MapAssets> mapAssets;
+    if (!options->mapDir.empty()) {
+        const auto mapStarted = std::chrono::steady_clock::now();
+        mapAssets = MapAssets::load(options->mapDir, &error);
+        if (!mapAssets) {
+            std::fprintf(stderr, "terrabo-server: %s\n", error.c_str());
+            return 1;
+        }
+        std::fprintf(
+            stderr, "terrabo-server: web map: %zu files, %.1f MB from %s in %.0f ms\n",
+            mapAssets->count(), mapAssets->bytes() / 1e6, options->mapDir.c_str(),
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mapStarted)
+                .count());
+    } else {
+        std::fprintf(stderr,
+                     "terrabo-server: no web map files found; /maps shows the static map\n");
+    }
+
+    const Service service(*gazetteer, mapAssets ? &*mapAssets : nullptr);
     ServerSettings settings;
     settings.initialThreads = options->threads > 0
                                   ? static_cast<size_t>(options->threads)
