@@ -7,6 +7,10 @@ set(terrabo_share ${CMAKE_INSTALL_DATADIR}/terrabo)
 if(TARGET terrabo-server)
   install(TARGETS terrabo-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${TERRABO_GAZETTEER_INDEX} DESTINATION ${terrabo_share} OPTIONAL)
+  # The web map's library, tiles and glyphs (absent when its tools were missing).
+  if(TERRABO_MAP_DIR)
+    install(DIRECTORY ${TERRABO_MAP_DIR}/ DESTINATION ${terrabo_share}/map)
+  endif()
 
   # The user units: the socket's port is known now, the program's path only
   # once the prefix is.

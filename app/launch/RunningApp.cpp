@@ -200,7 +200,7 @@ int runTerrabo(int argc, char** argv, ScriptedMode scripted) {
                       std::string_view(argv[i]).starts_with("--script=");
     if (!scriptedRun)
         routeLogsToSystem(verbose);
-    QtRuntime runtime(argc, argv, verbose);
+    QtRuntime runtime(argc, argv, verbose, scriptedRun);
     const auto args = runtime.arguments();
     std::vector<char*> argvLeft;
     for (const auto& a : args)

@@ -26,21 +26,29 @@ struct QtRuntime::State {
     std::unique_ptr<LifecycleMonitor> lifecycle;
 };
 
-QtRuntime::QtRuntime(int& argc, char** argv, bool verbose) : state_(std::make_unique<State>()) {
+QtRuntime::QtRuntime(int& argc, char** argv, bool verbose, bool scripted) : state_(std::make_unique<State>()) {
     // Big buffers (decoded pictures on their way to the GPU) come straight
     // from the system and go back to it when freed, instead of staying in the
     // heap for the rest of the run.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     // The web engine shares GL resources with the GL view.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // GL ES everywhere, so the shared context and the GL view agree.
-    QSurfaceFormat::setDefaultFormat(GlView::surfaceFormat());
-    // The web engine composes in software: its GPU path wants desktop GL next
-    // to our GL ES context, which X servers without a GPU cannot give it.
-    // Its own log lines stay off the terminal unless asked for.
+    // A person's run keeps the shared context desktop GL, which the web
+    // engine's WebGL (the live map) needs; the GL view asks for GL ES itself.
+    // Scripted runs share GL ES: grabbing the window for a screenshot reads
+    // the GL view back only when both agree; their panel shows the map's
+    // picture instead.
+    if (scripted)
+        QSurfaceFormat::setDefaultFormat(GlView::surfaceFormat());
+    // The web engine composes in software; WebGL on a software GL driver (X
+    // without a GPU) must be let past its block list. Its own log lines stay
+    // off the terminal unless asked for.
+    QByteArray flags = scripted ? "--disable-gpu --disable-gpu-compositing"
+                                : "--disable-gpu-compositing --ignore-gpu-blocklist";
+    if (!verbose)
+        flags += " --log-level=3";
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", verbose ? "--disable-gpu --disable-gpu-compositing"
-                                                      : "--disable-gpu --disable-gpu-compositing --log-level=3");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     if (geteuid() == 0) {
         // The web engine's sandbox refuses to run as root.
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

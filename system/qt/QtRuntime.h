@@ -13,7 +13,7 @@ struct LifecycleHandlers;
 class QtRuntime {
 public:
     // verbose: the web engine may talk on standard error too.
-    QtRuntime(int& argc, char** argv, bool verbose = false);
+    QtRuntime(int& argc, char** argv, bool verbose = false, bool scripted = true);
     ~QtRuntime();
 
     // The arguments Qt left after taking its own.
