@@ -111,7 +111,8 @@ std::string distanceField(const unsigned char* coverage, int pitch, int width, i
     for (size_t i = 0; i < out.size(); ++i) {
         const double distance = std::sqrt(outer[i]) - std::sqrt(inner[i]);
         const double value = std::round(255 - 255 * (distance / kRadius + kCutoff));
-        out[i] = static_cast<char>(std::clamp(value, 0.0, 255.0));
+        // Through unsigned char: a double of 128 or more has no char value.
+        out[i] = static_cast<char>(static_cast<unsigned char>(std::clamp(value, 0.0, 255.0)));
     }
     return out;
 }
