@@ -57,9 +57,18 @@ DirectorBinding::DirectorBinding(GlView& view, Director& director) : view_(&view
         if (!context || context == watchedContext_)
             return;
         watchedContext_ = context;
-        QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed, view_, [this] { dropRenderer(); });
+        QObject::disconnect(contextWatch_);
+        contextWatch_ =
+            QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed, view_, [this] { dropRenderer(); });
     };
     view_->setInitHandler(watchContext);
+    // A view on its way out drops the renderer while it is still whole: once
+    // its own destructor has run, it is only a plain GL widget that takes the
+    // context with it.
+    view_->setDestroyHandler([this] {
+        QObject::disconnect(contextWatch_);
+        dropRenderer();
+    });
     watchContext();
     view_->setTouchHandler([this](TouchPhaseQt p, Vec2 at, int taps, int id) { touch(p, at, taps, id); });
     // Start-up benchmark: report the first presented frame and leave.
@@ -84,9 +93,11 @@ DirectorBinding::~DirectorBinding() {
         (void)renderer_.release();
         return;
     }
+    QObject::disconnect(contextWatch_);
     view_->setPaintHandler({});
     view_->setFrameHandler({});
     view_->setInitHandler({});
+    view_->setDestroyHandler({});
     view_->setTouchHandler({});
     if (renderer_ && view_->context()) {
         view_->makeCurrent();

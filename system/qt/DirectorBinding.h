@@ -45,6 +45,7 @@ private:
     GlApi gl_;
     std::unique_ptr<Renderer> renderer_;
     QPointer<QOpenGLContext> watchedContext_;
+    QMetaObject::Connection contextWatch_;
     bool glFailed_ = false;
     bool manual_ = false;
     // The scene as last drawn; a frame after which it is the same is not drawn.

@@ -27,7 +27,10 @@ GlView::GlView(QWidget* parent) : QOpenGLWidget(parent) {
     });
 }
 
-GlView::~GlView() = default;
+GlView::~GlView() {
+    if (const auto destroying = std::move(destroying_))
+        destroying();
+}
 
 QSurfaceFormat GlView::surfaceFormat() {
     QSurfaceFormat format;

@@ -35,6 +35,8 @@ public:
     void setInitHandler(InitHandler h) { init_ = std::move(h); }
     void setFrameHandler(FrameHandler h) { frame_ = std::move(h); }
     void setTouchHandler(TouchHandler h) { touch_ = std::move(h); }
+    // Called first thing in the destructor, while the view is still a GlView.
+    void setDestroyHandler(std::function<void()> h) { destroying_ = std::move(h); }
 
     // The path every touch takes into the engine, real or scripted.
     void deliverTouch(TouchPhaseQt phase, Vec2 point, int tapCount, int id = 0);
@@ -66,6 +68,7 @@ private:
     InitHandler init_;
     FrameHandler frame_;
     TouchHandler touch_;
+    std::function<void()> destroying_;
     QTimer timer_;
     QElapsedTimer pace_;
     qint64 due_ = 0; // nanoseconds on pace_ at which the next frame is due
