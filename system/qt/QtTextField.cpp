@@ -45,21 +45,26 @@ bool dropLoneSurrogates(QString& text) {
     return true;
 }
 
-// Esc empties the field and ends the edit, as a person leaving it would.
-class EscapeKey final : public QObject {
+// Esc empties the field and ends the edit, as a person leaving it would;
+// and the field remembers whether it lost the focus only because another
+// window took the keyboard for a while.
+class FieldEvents final : public QObject {
 public:
-    EscapeKey(QObject* parent, std::function<void()> pressed) : QObject(parent), pressed_(std::move(pressed)) {}
+    FieldEvents(QObject* parent, std::function<void()> escape) : QObject(parent), escape_(std::move(escape)) {}
+    bool windowLeft = false;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut)
+            windowLeft = static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason;
         if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
             return false;
-        pressed_();
+        escape_();
         return true;
     }
 
 private:
-    std::function<void()> pressed_;
+    std::function<void()> escape_;
 };
 
 // The field keeps its frame, but draws itself as a pill inside the rounded
@@ -75,12 +80,13 @@ QtTextField::QtTextField(Rect frame) : WidgetView<TextField>(new QLineEdit) {
     setFrame(frame);
     setPointStyleSheet(edit(), QString::fromLatin1(kFieldStyle));
     setPointFontSize(edit(), kFieldFontPoints);
-    edit()->installEventFilter(new EscapeKey(edit(), [this] {
+    auto* events = new FieldEvents(edit(), [this] {
         if (!editing_)
             return;
         edit()->clear();
         resignFirstResponder();
-    }));
+    });
+    edit()->installEventFilter(events);
     QObject::connect(edit(), &QLineEdit::returnPressed, edit(), [this] { pressReturn(); });
     QObject::connect(edit(), &QLineEdit::textChanged, edit(), [this](const QString& changed) {
         QString text = changed;
@@ -91,9 +97,11 @@ QtTextField::QtTextField(Rect frame) : WidgetView<TextField>(new QLineEdit) {
         edit()->setText(text);
         edit()->setCursorPosition(cursor);
     });
-    QObject::connect(edit(), &QLineEdit::editingFinished, edit(), [this] {
-        // Losing the focus to another widget ends the edit like a resign.
-        if (editing_ && !edit()->hasFocus())
+    QObject::connect(edit(), &QLineEdit::editingFinished, edit(), [this, events] {
+        // Losing the focus to another widget ends the edit like a resign;
+        // another window taking the keyboard for a while does not: typing
+        // goes on when it comes back.
+        if (editing_ && !edit()->hasFocus() && !events->windowLeft)
             finishEditing();
     });
 }

@@ -129,3 +129,34 @@ TEST_F(ScaledWindow, EscapeEmptiesTheFieldAndEndsTheEditOnce) {
 
 } // namespace
 } // namespace terrabo
+
+namespace terrabo {
+namespace {
+
+TEST_F(ScaledWindow, OnlyAnotherWidgetTakingTheFocusEndsTheEdit) {
+    auto* other = new QLineEdit(window.screen());
+    window.activateWindow();
+    for (const bool toAnotherWidget : {false, true}) {
+        QtTextField field({110, 16, 170, 40});
+        EndRecorder delegate;
+        field.setDelegate(&delegate);
+        addChildWidget(window.screen(), field.widget());
+        field.becomeFirstResponder();
+        for (const char* letter : {"P", "a", "r", "i"}) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString::fromLatin1(letter));
+            QApplication::sendEvent(field.widget(), &key);
+        }
+        ASSERT_EQ(field.text(), "Pari");
+        // Another window taking the keyboard for a while leaves the field its window's focus.
+        if (toAnotherWidget)
+            other->setFocus(Qt::MouseFocusReason);
+        QFocusEvent out(QEvent::FocusOut, toAnotherWidget ? Qt::MouseFocusReason : Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(field.widget(), &out);
+        EXPECT_EQ(delegate.ended, toAnotherWidget ? std::vector<std::string>{"Pari"} : std::vector<std::string>{})
+            << (toAnotherWidget ? "focus to another widget" : "another window active");
+        EXPECT_EQ(field.isFirstResponder(), !toAnotherWidget);
+    }
+}
+
+} // namespace
+} // namespace terrabo
