@@ -2,7 +2,9 @@
 # Builds the app and its tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer (in build-asan) and runs the unit tests and the
 # scenarios there: any report fails the run. Leak checks are off, as the
-# system's graphics and font libraries keep their memory until exit.
+# system's graphics and font libraries keep their memory until exit; so are
+# sized-delete checks, which the web engine's own library fails when a page
+# closes (Chromium inside Qt WebEngine 6.4, none of our code).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/terrabo-ccache}"
@@ -10,6 +12,10 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${TERRABO_UNDER_XVFB:-}" ]; then
   export TERRABO_UNDER_XVFB=1
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
-cmake --preset asan >/dev/null
+# The gazetteer index of the plain build, if there is one, instead of
+# building it again under the sanitizers.
+index_from=
+[ -f build/server/gazetteer.idx ] && index_from=$PWD/build/server/gazetteer.idx
+cmake --preset asan -DTERRABO_INDEX_FROM="$index_from" >/dev/null
 cmake --build --preset asan -j "$(nproc)"
 ctest --preset asan -j "$(nproc)" "$@"
