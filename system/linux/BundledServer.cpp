@@ -17,7 +17,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -80,7 +79,7 @@ std::unique_ptr<BundledServer> BundledServer::start(const std::string& program, 
         return nullptr;
     }
     const std::string logPath = logFolder() + "/server.log";
-    const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (log < 0) {
         error = "cannot write " + logPath + ": " + std::strerror(errno);
         return nullptr;
