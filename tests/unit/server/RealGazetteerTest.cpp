@@ -94,7 +94,7 @@ TEST_F(RealGazetteer, FindsTheTablesOfPlacesFeaturesAirportsAndTypos) {
         {"range", 0.70},  {"desert", 0.70},  {"river", 0.60},   {"airport", 0.85},
         {"typo", 0.50},   {"qualifier", 0.70}, {"nowhere", 1.0},
     };
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "data" / "lookups.tsv");
+    std::ifstream in(std::filesystem::path(TERRABO_SERVER_TEST_DATA) / "lookups.tsv");
     ASSERT_TRUE(in);
     struct Tally {
         int cases = 0, hits = 0, wrong = 0;
