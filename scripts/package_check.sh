@@ -22,6 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "package_check: FAIL: $*" >&2; exit 1; }
+source scripts/installed_server.sh
 
 rm -f "$build"/terrabo_*.deb
 (cd "$build" && cpack -G DEB >"$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack"; }
@@ -59,22 +60,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/terrabo >"$work/no
   fail "without a display: status $status, said: $(cat "$work/nodisplay.log")"
 
 # The installed server, told nothing, reads the installed index.
-/usr/bin/terrabo-server --port 0 --quiet 2>"$work/server.log" &
-server_pid=$!
-port=
-for _ in $(seq 600); do
-  port="$(sed -n 's|.*listening on http://127.0.0.1:\([0-9]*\).*|\1|p' "$work/server.log")"
-  [ -n "$port" ] && break
-  kill -0 "$server_pid" 2>/dev/null || { cat "$work/server.log"; fail "terrabo-server ended"; }
-  sleep 0.05
-done
-[ -n "$port" ] || fail "terrabo-server does not listen"
-grep -qF "from /usr/share/terrabo/gazetteer.idx" "$work/server.log" ||
-  { cat "$work/server.log"; fail "terrabo-server did not read /usr/share/terrabo/gazetteer.idx"; }
-# As the app asks: a POST whose body repeats the address.
-lookup="http://127.0.0.1:$port/zentra/decode.php?address=Paris"
-answer="$(curl -s --max-time 10 -X POST --data "$lookup" "$lookup")"
-[[ "$answer" =~ ^48\.[0-9]+\|2\.[0-9]+\| ]] || fail "lookup of Paris answered '$answer'"
+check_installed_server /usr
 echo "package_check: terrabo-server from /usr answered Paris: $answer"
 
 # A scripted run from /usr against that server: a place in Japanese, its

@@ -14,6 +14,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/../../scripts/installed_server.sh"
 
 # A prefix the build knows nothing of.
 prefix="$work/prefix"
@@ -67,20 +68,5 @@ if command -v systemd-analyze >/dev/null; then
 fi
 
 # The installed server, told nothing, reads the installed index.
-"$prefix/bin/terrabo-server" --port 0 --quiet 2>"$work/server.log" &
-server_pid=$!
-port=
-for _ in $(seq 600); do
-  port="$(sed -n 's|.*listening on http://127.0.0.1:\([0-9]*\).*|\1|p' "$work/server.log")"
-  [ -n "$port" ] && break
-  kill -0 "$server_pid" 2>/dev/null || { cat "$work/server.log"; fail "the server ended"; }
-  sleep 0.05
-done
-[ -n "$port" ] || fail "the server does not listen"
-grep -qF "from $prefix/share/terrabo/gazetteer.idx" "$work/server.log" ||
-  { cat "$work/server.log"; fail "the server did not read the installed index"; }
-# As the app asks: a POST whose body repeats the address.
-lookup="http://127.0.0.1:$port/zentra/decode.php?address=Paris"
-answer="$(curl -s --max-time 10 -X POST --data "$lookup" "$lookup")"
-[[ "$answer" =~ ^48\.[0-9]+\|2\.[0-9]+\| ]] || fail "lookup of Paris answered '$answer'"
+check_installed_server "$prefix"
 echo "installed layout ok: $icons icons, server on port $port"
