@@ -194,10 +194,12 @@ int runTerrabo(int argc, char** argv, ScriptedMode scripted) {
         return 1;
     }
     const bool verbose = hasArgument(argc, argv, {"--verbose"});
-    bool scriptedRun = false;
-    for (int i = 1; i < argc; ++i)
-        scriptedRun = scriptedRun || std::string_view(argv[i]) == "--script" ||
-                      std::string_view(argv[i]).starts_with("--script=");
+    // Whether a script runs is known before Qt takes its own arguments: the
+    // parser finds the script even when the rest does not parse yet.
+    LaunchOptions early;
+    std::string ignored;
+    parseLaunchOptions(argc, argv, early, ignored);
+    const bool scriptedRun = early.script.has_value();
     if (!scriptedRun)
         routeLogsToSystem(verbose);
     QtRuntime runtime(argc, argv, verbose, scriptedRun);
