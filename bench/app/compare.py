@@ -40,9 +40,22 @@ def start_xvfb(width, height):
     sys.exit("compare: no Xvfb display could be started")
 
 
+def one_pixel_per_point(build):
+    # Builds that size their window to the display take --scale; without it a
+    # small screen on the large Xvfb would be measured several times larger.
+    binary = os.path.join(build, "app", "terrabo")
+    shown = subprocess.run([binary, "--help"], capture_output=True, text=True, timeout=30).stdout
+    return ["--scale", "1"] if "--scale" in shown else []
+
+
+SCALE_ARGS = {}
+
+
 def app_command(build, screen, docs, *extra):
+    if build not in SCALE_ARGS:
+        SCALE_ARGS[build] = one_pixel_per_point(build)
     return [os.path.join(build, "app", "terrabo"), "--screen", screen, "--documents", docs,
-            "--ads-base", QUIET_ADS, *extra]
+            "--ads-base", QUIET_ADS, *SCALE_ARGS[build], *extra]
 
 
 def cpu_seconds(pid):
