@@ -47,7 +47,9 @@ DirectorBinding::DirectorBinding(GlView& view, Director& director) : view_(&view
     // in scripted runs the window system's repaints only show the last frame.
     view_->setFrameHandler([this] { return frame(); });
     view_->setPaintHandler([this](int w, int h, float r) {
-        if (!manual_)
+        if (manual_)
+            redraw(w, h, r);
+        else
             paint(w, h, r, false);
     });
     // A new context (the view moved to another window) starts with no GL
@@ -73,7 +75,7 @@ DirectorBinding::DirectorBinding(GlView& view, Director& director) : view_(&view
     view_->setTouchHandler([this](TouchPhaseQt p, Vec2 at, int taps, int id) { touch(p, at, taps, id); });
     // Start-up benchmark: report the first presented frame and leave.
     if (std::getenv("TERRABO_EXIT_AFTER_FIRST_FRAME"))
-        QObject::connect(view_, &QOpenGLWidget::frameSwapped, view_, [] {
+        QObject::connect(view_, &GlView::frameSwapped, view_, [] {
             static bool reported = false;
             if (!std::exchange(reported, true))
                 std::fprintf(stderr, "first frame presented %.0f ms after exec\n", millisecondsSinceExec());
@@ -150,11 +152,15 @@ bool DirectorBinding::frame() {
     return true;
 }
 
-void DirectorBinding::paint(int pixelWidth, int pixelHeight, float ratio, bool tick) {
+void DirectorBinding::beginPaint(int pixelWidth, int pixelHeight, float ratio) {
     ensureRenderer();
     director_.setContentScale(ratio);
     if (renderer_)
         renderer_->beginFrame(pixelWidth, pixelHeight, director_.winSize());
+}
+
+void DirectorBinding::paint(int pixelWidth, int pixelHeight, float ratio, bool tick) {
+    beginPaint(pixelWidth, pixelHeight, ratio);
     // A paint the window system asks for before the trigger's first tick
     // shows the first frame, not an empty stage.
     if (tick || director_.frameCount() == 0)
@@ -163,12 +169,19 @@ void DirectorBinding::paint(int pixelWidth, int pixelHeight, float ratio, bool t
     director_.drawFrame(renderer_.get());
 }
 
+void DirectorBinding::redraw(int pixelWidth, int pixelHeight, float ratio) {
+    // The window system's repaints in scripted runs show the last frame again,
+    // without moving anything on.
+    beginPaint(pixelWidth, pixelHeight, ratio);
+    director_.drawFrame(renderer_.get());
+}
+
 void DirectorBinding::renderFrame() {
-    // Paints into the widget's framebuffer without going through the window system.
-    if (!view_)
+    // Paints into the window's back buffer without going through the window system.
+    if (!view_ || !view_->ensureContext())
         return;
     view_->makeCurrent();
-    const qreal ratio = view_->devicePixelRatioF();
+    const qreal ratio = view_->devicePixelRatio();
     paint(static_cast<int>(view_->width() * ratio), static_cast<int>(view_->height() * ratio),
           static_cast<float>(ratio * pointScale()), true);
     // Scripted runs and benchmarks count a frame as done once it is drawn,

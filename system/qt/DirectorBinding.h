@@ -35,7 +35,9 @@ public:
 
 private:
     bool frame();
+    void beginPaint(int pixelWidth, int pixelHeight, float ratio);
     void paint(int pixelWidth, int pixelHeight, float ratio, bool tick);
+    void redraw(int pixelWidth, int pixelHeight, float ratio);
     bool ensureRenderer();
     void dropRenderer();
     void touch(TouchPhaseQt phase, Vec2 point, int taps, int id);

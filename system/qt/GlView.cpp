@@ -3,8 +3,14 @@
 #include "system/qt/AppWindow.h"
 #include "system/qt/PointScale.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QPainter>
 #include <QStyleHints>
 #include <QTouchEvent>
 #include <QWheelEvent>
@@ -13,13 +19,56 @@
 
 namespace terrabo {
 
-GlView::GlView(QWidget* parent) : QOpenGLWidget(parent) {
+// Paints the view's snapshot under its container, in the container's parent's
+// own paint (a plain widget that paints nothing else).
+class GlView::Underlay final : public QObject {
+public:
+    explicit Underlay(GlView& view) : QObject(&view), view_(view) {}
+
+    void watch(QWidget* container) {
+        container->installEventFilter(this);
+        follow(container->parentWidget());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        QWidget* container = view_.widget();
+        if (watched == container && event->type() == QEvent::ParentChange) {
+            follow(container->parentWidget());
+        } else if (watched == parent_ && event->type() == QEvent::Paint && container &&
+                   container->isVisible() && !view_.snapshot().isNull()) {
+            QPainter painter(parent_);
+            painter.drawImage(QRectF(container->geometry()), view_.snapshot());
+        }
+        return false;
+    }
+
+private:
+    void follow(QWidget* parent) {
+        if (parent_)
+            parent_->removeEventFilter(this);
+        parent_ = parent;
+        if (parent_)
+            parent_->installEventFilter(this);
+    }
+
+    GlView& view_;
+    QPointer<QWidget> parent_;
+};
+
+// No context to share: the view composes nothing with anyone.
+GlView::GlView(QWidget* parent) : QOpenGLWindow(nullptr, NoPartialUpdate) {
     setFormat(surfaceFormat());
-    setAttribute(Qt::WA_AcceptTouchEvents);
+    // Keys belong to the widgets (the search field, the window's shortcuts).
+    setFlag(Qt::WindowDoesNotAcceptFocus);
+    container_ = QWidget::createWindowContainer(this, parent);
+    container_->setFocusPolicy(Qt::NoFocus);
+    underlay_ = new Underlay(*this);
+    underlay_->watch(container_);
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &GlView::nextFrame);
-    connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
+    connect(this, &QOpenGLWindow::frameSwapped, this, [this] {
         if (awaitingSwap_) {
             awaitingSwap_ = false;
             scheduleFrame();
@@ -92,12 +141,60 @@ void GlView::initializeGL() {
         init_();
 }
 
+void GlView::resizeGL(int, int) { snapshotDue_ = true; }
+
 void GlView::paintGL() {
-    if (!paint_)
+    drawScene();
+    if (snapshotDue_) {
+        snapshotDue_ = false;
+        readSnapshot();
+    }
+}
+
+bool GlView::ensureContext() {
+    // The context comes with the first exposure of the window.
+    const QDeadlineTimer deadline(2000);
+    while (!isValid() && isVisible() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return isValid();
+}
+
+void GlView::drawScene() {
+    const qreal ratio = devicePixelRatio();
+    if (!paint_) {
+        auto* gl = context()->functions();
+        gl->glClearColor(0, 0, 0, 1);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
         return;
-    const qreal ratio = devicePixelRatioF();
+    }
     paint_(static_cast<int>(std::lround(width() * ratio)),
            static_cast<int>(std::lround(height() * ratio)), static_cast<float>(ratio * pointScale()));
+}
+
+void GlView::readSnapshot() {
+    const qreal ratio = devicePixelRatio();
+    const int w = static_cast<int>(std::lround(width() * ratio));
+    const int h = static_cast<int>(std::lround(height() * ratio));
+    if (w <= 0 || h <= 0)
+        return;
+    // The screen is opaque: the alpha the frame left behind means nothing.
+    QImage image(w, h, QImage::Format_RGBX8888);
+    auto* gl = context()->functions();
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl->glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+    snapshot_ = image.mirrored();
+    snapshot_.setDevicePixelRatio(ratio);
+    if (container_ && container_->parentWidget())
+        container_->parentWidget()->update(container_->geometry());
+}
+
+void GlView::refreshSnapshot() {
+    if (!ensureContext())
+        return;
+    makeCurrent();
+    drawScene();
+    readSnapshot();
+    doneCurrent();
 }
 
 void GlView::deliverTouch(TouchPhaseQt phase, Vec2 point, int tapCount, int id) {
@@ -156,7 +253,7 @@ bool GlView::event(QEvent* e) {
         return true;
     }
     default:
-        return QOpenGLWidget::event(e);
+        return QOpenGLWindow::event(e);
     }
 }
 
@@ -191,13 +288,28 @@ namespace terrabo {
 
 // The wheel zooms wherever it turns over the screen: the window counts the notches.
 void GlView::wheelEvent(QWheelEvent* e) {
-    auto* appWindow = qobject_cast<AppWindow*>(window());
+    auto* appWindow = container_ ? qobject_cast<AppWindow*>(container_->window()) : nullptr;
     if (!appWindow) {
-        QOpenGLWidget::wheelEvent(e);
+        QOpenGLWindow::wheelEvent(e);
         return;
     }
     appWindow->wheel(e->angleDelta().y());
     e->accept();
 }
+
+// Should the window system give the view the keyboard anyway, its keys go
+// where they would have gone: the focused widget, else the window.
+static void passKey(QWidget* container, QKeyEvent* e) {
+    QWidget* top = container ? container->window() : nullptr;
+    if (!top)
+        return;
+    QWidget* target = top->focusWidget() ? top->focusWidget() : top;
+    QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), e->count());
+    QCoreApplication::sendEvent(target, &copy);
+    e->accept();
+}
+
+void GlView::keyPressEvent(QKeyEvent* e) { passKey(container_, e); }
+void GlView::keyReleaseEvent(QKeyEvent* e) { passKey(container_, e); }
 
 } // namespace terrabo

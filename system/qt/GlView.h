@@ -4,9 +4,12 @@
 #include "platform/View.h"
 
 #include <QElapsedTimer>
-#include <QOpenGLWidget>
+#include <QImage>
+#include <QOpenGLWindow>
 #include <QPointF>
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 
@@ -14,9 +17,17 @@ namespace terrabo {
 
 enum class TouchPhaseQt { Began, Moved, Ended, Cancelled };
 
-// The rendering view: a GL ES 3.0 widget (32-bit RGBA, 16-bit depth) that turns
+// The rendering view: a GL ES 3.0 window (32-bit RGBA, 16-bit depth) that turns
 // fingers and the mouse into touches and paints whenever its frame trigger asks.
-class GlView final : public QOpenGLWidget {
+//
+// It is a native window held in the widget tree by a container widget, so
+// frames go straight to the screen: a GL widget would draw into a texture
+// that the window system composes again with the other widgets at every
+// frame, which costs more than the frame itself on a software rasteriser.
+// Widgets over it must be native windows too; what shows through their
+// transparent parts, and what a grab of the window shows, is the view's last
+// snapshot, painted under the container by its parent.
+class GlView final : public QOpenGLWindow {
     Q_OBJECT
 public:
     using PaintHandler = std::function<void(int pixelWidth, int pixelHeight, float pixelRatio)>;
@@ -28,6 +39,9 @@ public:
 
     explicit GlView(QWidget* parent = nullptr);
     ~GlView() override;
+
+    // The widget that places the view among the others; it owns the view.
+    QWidget* widget() const { return container_; }
 
     static QSurfaceFormat surfaceFormat();
 
@@ -50,25 +64,43 @@ public:
 
     bool glReady() const { return glReady_; }
 
+    // Draws the current frame again and keeps it as the picture under the
+    // container (for grabs of the window and the widgets over the view).
+    void refreshSnapshot();
+    // Waits for the window's first exposure, which brings the GL context.
+    bool ensureContext();
+    const QImage& snapshot() const { return snapshot_; }
+
 protected:
     void initializeGL() override;
+    void resizeGL(int w, int h) override;
     void paintGL() override;
     bool event(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
+    class Underlay;
+
     int countTap(QPointF where);
     void nextFrame();
     void scheduleFrame();
+    void drawScene();
+    void readSnapshot();
 
     PaintHandler paint_;
     InitHandler init_;
     FrameHandler frame_;
     TouchHandler touch_;
     std::function<void()> destroying_;
+    QPointer<QWidget> container_;
+    Underlay* underlay_ = nullptr;
+    QImage snapshot_;
+    bool snapshotDue_ = true;
     QTimer timer_;
     QElapsedTimer pace_;
     qint64 due_ = 0; // nanoseconds on pace_ at which the next frame is due

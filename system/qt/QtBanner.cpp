@@ -6,17 +6,35 @@
 #include <QUrl>
 
 namespace terrabo {
+namespace {
+
+// Shown only once it has an ad: as a native window over the GL view, an
+// empty banner would cover the scene instead of letting it show through.
+class AdLabel final : public QLabel {
+public:
+    void setVisible(bool visible) override {
+        wanted_ = visible;
+        QLabel::setVisible(visible && !pixmap().isNull());
+    }
+    void showAd(const QPixmap& ad) {
+        setPixmap(ad);
+        QLabel::setVisible(wanted_);
+    }
+
+private:
+    bool wanted_ = false;
+};
+
+} // namespace
 
 QtBannerView::QtBannerView(Rect frame, std::string adsBase)
-    : WidgetView<BannerView>(new QLabel), adsBase_(std::move(adsBase)) {
+    : WidgetView<BannerView>(new AdLabel), adsBase_(std::move(adsBase)) {
     setFrame(frame);
     auto* label = static_cast<QLabel*>(widget_.data());
     label->installEventFilter(&taps_);
     label->setCursor(Qt::PointingHandCursor);
     label->setAlignment(Qt::AlignCenter);
     label->setScaledContents(true);
-    // Until an ad arrives the banner shows nothing over the scene.
-    label->setAttribute(Qt::WA_TranslucentBackground);
 }
 
 bool QtBannerView::Taps::eventFilter(QObject*, QEvent* event) {
@@ -42,7 +60,7 @@ void QtBannerView::loadRequest() {
             return;
         QPixmap ad;
         if (ad.loadFromData(reply->readAll())) {
-            static_cast<QLabel*>(target.data())->setPixmap(ad);
+            static_cast<AdLabel*>(target.data())->showAd(ad);
             taps_.shown = true;
         }
     });

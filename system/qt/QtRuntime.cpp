@@ -5,6 +5,7 @@
 #include "system/qt/QtLogging.h"
 #include "system/qt/QtPlatform.h"
 #include "system/qt/GlView.h"
+#include "system/qt/QtViews.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -35,9 +36,8 @@ QtRuntime::QtRuntime(int& argc, char** argv, bool verbose, bool scripted) : stat
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // A person's run keeps the shared context desktop GL, which the web
     // engine's WebGL (the live map) needs; the GL view asks for GL ES itself.
-    // Scripted runs share GL ES: grabbing the window for a screenshot reads
-    // the GL view back only when both agree; their panel shows the map's
-    // picture instead.
+    // Scripted runs share GL ES and give the web engine no GPU: their panel
+    // shows the map's picture, the same on every machine.
     if (scripted)
         QSurfaceFormat::setDefaultFormat(GlView::surfaceFormat());
     // The web engine composes in software; WebGL on a software GL driver (X
@@ -103,8 +103,19 @@ bool QtRuntime::screenshot(QtPlatform& platform, const std::string& file, std::s
         error = "there is no window";
         return false;
     }
-    // grab() composes the GL view's framebuffer with the widgets over it.
-    const QImage image = window->grab().toImage();
+    // grab() paints the GL view's snapshot under the widgets over it.
+    if (GlView* view = platform.glView())
+        view->refreshSnapshot();
+    QImage image = window->grab().toImage();
+    // Widgets living in windows of their own (the web page) are drawn where
+    // their containers are.
+    QPainter painter(&image);
+    for (QWidget* container : window->findChildren<QWidget*>()) {
+        auto* hosted = qobject_cast<QWidget*>(container->property(kHostedWidgetProperty).value<QObject*>());
+        if (hosted && container->isVisible())
+            painter.drawPixmap(container->mapTo(window, QPoint(0, 0)), hosted->grab());
+    }
+    painter.end();
     if (image.isNull() || !image.save(QString::fromStdString(file), "PNG")) {
         error = "cannot write " + file;
         return false;

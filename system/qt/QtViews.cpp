@@ -16,6 +16,8 @@ void addChildWidget(QWidget* parent, QWidget* child) {
         return;
     const QRectF frame = pointFrame(child);
     child->setParent(parent);
+    // The GL view is a native window: only native windows stack over it.
+    child->setAttribute(Qt::WA_NativeWindow);
     setPointFrame(child, frame);
     child->show();
     child->raise();
@@ -66,6 +68,22 @@ void QtWindow::makeKeyAndVisible() {
     widget_->activateWindow();
 }
 
-QtRenderView::QtRenderView(Rect bounds) : WidgetView<RenderView>(new GlView) { setFrame(bounds); }
+void QtRenderView::addSubview(View& child) {
+    QWidget* container = widget_;
+    QWidget* parent = container ? container->parentWidget() : nullptr;
+    QWidget* widget = widgetOf(child);
+    if (!parent || !widget) {
+        addChildWidget(container, widget);
+        return;
+    }
+    const QPointF origin = pointFrame(container).topLeft();
+    setPointFrame(widget, pointFrame(widget).translated(origin));
+    addChildWidget(parent, widget);
+}
+
+QtRenderView::QtRenderView(Rect bounds) : WidgetView<RenderView>(nullptr), view_(new GlView) {
+    widget_ = view_->widget();
+    setFrame(bounds);
+}
 
 } // namespace terrabo

@@ -7,10 +7,15 @@
 #include "system/qt/GlView.h"
 #include "system/qt/PointScale.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QWidget>
 
 namespace terrabo {
+
+// On a window container: the top-level widget it embeds, which a grab of
+// the app window does not reach by itself.
+inline constexpr const char* kHostedWidgetProperty = "terraboHostedWidget";
 
 Rect toRect(const QRectF& r);
 QRectF toQRectF(Rect r);
@@ -32,6 +37,10 @@ public:
     void removeFromSuperview() override {
         if (!widget_ || !widget_->parentWidget())
             return;
+        // Hiding the focused widget would hand the focus to the next one in
+        // line, the search field, which would start an edit nobody asked for.
+        if (QWidget* focus = QApplication::focusWidget(); focus && widget_->isAncestorOf(focus))
+            focus->clearFocus();
         widget_->hide();
         widget_->setParent(nullptr);
     }
@@ -69,8 +78,14 @@ private:
 class QtRenderView final : public WidgetView<RenderView> {
 public:
     explicit QtRenderView(Rect bounds);
-    GlView* glView() const { return static_cast<GlView*>(widget_.data()); }
+    GlView* glView() const { return view_; }
     bool valid() const override { return widget_ != nullptr; }
+    // Views over the GL view are its container's siblings, stacked above it:
+    // a container holds its window and nothing else.
+    void addSubview(View& child) override;
+
+private:
+    QPointer<GlView> view_;
 };
 
 // Any other widget as a view (text field, panel, banner).

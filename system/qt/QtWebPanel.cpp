@@ -6,9 +6,13 @@
 #include <QEvent>
 #include <QFile>
 #include <QLayout>
+#include <QOpenGLWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QUiLoader>
+#include <QVBoxLayout>
+#include <QWindow>
 
 namespace terrabo {
 
@@ -35,6 +39,73 @@ protected:
 private:
     WebEngineView* engine_;
 };
+
+// The web engine composes its pages with GL. Inside the app window that
+// would make the window compose all its widgets with GL at every frame of
+// the globe; the page gets a window of its own instead, embedded where the
+// interface file puts it, as the GL view is. Its container is a child of the
+// app window itself, kept over this placeholder: only there does it stack
+// above the other native windows.
+class WebHost final : public QWidget {
+public:
+    // page: a top-level widget holding the web engine view; the host owns it.
+    WebHost(QWidget* page, QWidget* parent) : QWidget(parent), page_(page) {
+        // The web engine asks for GL composing only once it shows a page,
+        // and Qt then makes the page's window anew, under the container's
+        // feet. A GL widget from the start makes it right the first time.
+        auto* gl = new QOpenGLWidget(page);
+        gl->setGeometry(0, 0, 1, 1);
+        gl->lower();
+        page->winId();
+        container_ = QWidget::createWindowContainer(page->windowHandle());
+        container_->setProperty(kHostedWidgetProperty, QVariant::fromValue<QObject*>(page));
+        // Shown inside the container; the widgets need telling as well.
+        page->show();
+    }
+    ~WebHost() override {
+        // The container would take the page's window with it, leaving the
+        // page without one: the page goes first, taking its window along.
+        if (page_) {
+            if (QWindow* window = page_->windowHandle())
+                window->setParent(nullptr);
+            delete page_.data();
+        }
+        delete container_.data();
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+            place();
+            break;
+        case QEvent::Hide:
+            if (container_)
+                container_->hide();
+            break;
+        default:
+            break;
+        }
+        return QWidget::event(e);
+    }
+
+private:
+    void place() {
+        if (!container_ || !isVisible())
+            return;
+        QWidget* top = window();
+        if (container_->parentWidget() != top)
+            container_->setParent(top);
+        container_->setGeometry(QRect(mapTo(top, QPoint(0, 0)), size()));
+        container_->show();
+        container_->raise();
+    }
+
+    QPointer<QWidget> page_;
+    QPointer<QWidget> container_;
+};
 } // namespace
 
 QtWebPanel::QtWebPanel(QWidget* root, WebPanelOwner& owner) : WidgetView<WebPanel>(root) {
@@ -44,20 +115,25 @@ QtWebPanel::QtWebPanel(QWidget* root, WebPanelOwner& owner) : WidgetView<WebPane
         QObject::connect(done, &QPushButton::clicked, root, [&owner] { owner.doneAction(); });
     // The file holds a placeholder: the web engine is made only when a panel opens.
     QWidget* placeholder = root->findChild<QWidget*>("myWebView");
-    engine_ = createWebEngineView(root, [this, &owner] {
+    auto* page = new QWidget;
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    engine_ = createWebEngineView(page, [this, &owner] {
         loaded_ = true;
         owner.webViewDidFinishLoad();
     });
-    if (!engine_)
+    if (!engine_) {
+        delete page;
         return;
+    }
     engine_->setZoomFactor(pointScale());
     root->installEventFilter(new FollowScale(root, engine_.get()));
-    QWidget* web = engine_->widget();
-    web->setObjectName("myWebView");
-    if (placeholder && placeholder->parentWidget() && placeholder->parentWidget()->layout()) {
-        placeholder->parentWidget()->layout()->replaceWidget(placeholder, web);
-        delete placeholder;
-    }
+    pageLayout->addWidget(engine_->widget());
+    QWidget* area = placeholder && placeholder->layout() ? placeholder : root;
+    if (area->layout())
+        area->layout()->addWidget(new WebHost(page, area));
+    else
+        (new WebHost(page, area))->setGeometry(area->rect());
 }
 
 QtWebPanel::~QtWebPanel() = default;

@@ -66,8 +66,7 @@ TEST_F(ScaledWindow, MouseTouchesArriveInPoints) {
     if (QGuiApplication::platformName() == "offscreen")
         GTEST_SKIP() << "a GL view needs a display (run as gl.widget_touches)";
     auto* view = new GlView(window.screen());
-    view->setGeometry(0, 0, 320, 480);
-    setPointFrame(view, QRectF(0, 0, 320, 480));
+    setPointFrame(view->widget(), QRectF(0, 0, 320, 480));
     window.resize(640, 960);
     app.processEvents();
     std::vector<Vec2> points;
