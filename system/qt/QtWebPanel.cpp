@@ -2,17 +2,15 @@
 
 #include "platform/Log.h"
 #include "system/qt/WebEngineModule.h"
+#include "system/qt/WebHost.h"
 
 #include <QEvent>
 #include <QFile>
 #include <QLayout>
-#include <QOpenGLWidget>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QUiLoader>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace terrabo {
 
@@ -40,72 +38,6 @@ private:
     WebEngineView* engine_;
 };
 
-// The web engine composes its pages with GL. Inside the app window that
-// would make the window compose all its widgets with GL at every frame of
-// the globe; the page gets a window of its own instead, embedded where the
-// interface file puts it, as the GL view is. Its container is a child of the
-// app window itself, kept over this placeholder: only there does it stack
-// above the other native windows.
-class WebHost final : public QWidget {
-public:
-    // page: a top-level widget holding the web engine view; the host owns it.
-    WebHost(QWidget* page, QWidget* parent) : QWidget(parent), page_(page) {
-        // The web engine asks for GL composing only once it shows a page,
-        // and Qt then makes the page's window anew, under the container's
-        // feet. A GL widget from the start makes it right the first time.
-        auto* gl = new QOpenGLWidget(page);
-        gl->setGeometry(0, 0, 1, 1);
-        gl->lower();
-        page->winId();
-        container_ = QWidget::createWindowContainer(page->windowHandle());
-        container_->setProperty(kHostedWidgetProperty, QVariant::fromValue<QObject*>(page));
-        // Shown inside the container; the widgets need telling as well.
-        page->show();
-    }
-    ~WebHost() override {
-        // The container would take the page's window with it, leaving the
-        // page without one: the page goes first, taking its window along.
-        if (page_) {
-            if (QWindow* window = page_->windowHandle())
-                window->setParent(nullptr);
-            delete page_.data();
-        }
-        delete container_.data();
-    }
-
-protected:
-    bool event(QEvent* e) override {
-        switch (e->type()) {
-        case QEvent::Show:
-        case QEvent::Move:
-        case QEvent::Resize:
-            place();
-            break;
-        case QEvent::Hide:
-            if (container_)
-                container_->hide();
-            break;
-        default:
-            break;
-        }
-        return QWidget::event(e);
-    }
-
-private:
-    void place() {
-        if (!container_ || !isVisible())
-            return;
-        QWidget* top = window();
-        if (container_->parentWidget() != top)
-            container_->setParent(top);
-        container_->setGeometry(QRect(mapTo(top, QPoint(0, 0)), size()));
-        container_->show();
-        container_->raise();
-    }
-
-    QPointer<QWidget> page_;
-    QPointer<QWidget> container_;
-};
 } // namespace
 
 QtWebPanel::QtWebPanel(QWidget* root, WebPanelOwner& owner) : WidgetView<WebPanel>(root) {
