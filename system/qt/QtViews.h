@@ -7,7 +7,6 @@
 #include "system/qt/GlView.h"
 #include "system/qt/PointScale.h"
 
-#include <QApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -37,10 +36,6 @@ public:
     void removeFromSuperview() override {
         if (!widget_ || !widget_->parentWidget())
             return;
-        // Hiding the focused widget would hand the focus to the next one in
-        // line, the search field, which would start an edit nobody asked for.
-        if (QWidget* focus = QApplication::focusWidget(); focus && widget_->isAncestorOf(focus))
-            focus->clearFocus();
         widget_->hide();
         widget_->setParent(nullptr);
     }

@@ -50,6 +50,13 @@ TEST(BannerTap, OnlyAShownAdAnswersATap) {
     QApplication& app = test::qtApp();
     AdServer ads;
     QtBannerView banner({0, 50, 320, 50}, ads.base());
+    // Shown as the app shows it, over the scene: an empty banner stays out of
+    // sight, as a native window would otherwise cover the globe.
+    QWidget screen;
+    screen.resize(320, 480);
+    addChildWidget(&screen, banner.widget());
+    screen.show();
+    EXPECT_FALSE(banner.widget()->isVisible());
     int taps = 0;
     banner.setTapHandler([&] { ++taps; });
     release(banner.widget());
@@ -63,8 +70,14 @@ TEST(BannerTap, OnlyAShownAdAnswersATap) {
     while (label->pixmap().isNull() && waited.elapsed() < 5000)
         app.processEvents(QEventLoop::AllEvents, 20);
     ASSERT_FALSE(label->pixmap().isNull());
+    EXPECT_TRUE(banner.widget()->isVisible());
     release(banner.widget());
     EXPECT_EQ(taps, 1);
+
+    // Taken off the screen, it stays hidden even with its ad.
+    banner.removeFromSuperview();
+    EXPECT_FALSE(banner.widget()->isVisible());
+    screen.hide();
 }
 
 } // namespace
