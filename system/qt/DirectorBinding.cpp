@@ -65,7 +65,7 @@ DirectorBinding::DirectorBinding(GlView& view, Director& director) : view_(&view
     };
     view_->setInitHandler(watchContext);
     // A view on its way out drops the renderer while it is still whole: once
-    // its own destructor has run, it is only a plain GL widget that takes the
+    // its own destructor has run, it is only a plain GL window that takes the
     // context with it.
     view_->setDestroyHandler([this] {
         QObject::disconnect(contextWatch_);

@@ -63,8 +63,7 @@ GlView::GlView(QWidget* parent) : QOpenGLWindow(nullptr, NoPartialUpdate) {
     setFlag(Qt::WindowDoesNotAcceptFocus);
     container_ = QWidget::createWindowContainer(this, parent);
     container_->setFocusPolicy(Qt::NoFocus);
-    underlay_ = new Underlay(*this);
-    underlay_->watch(container_);
+    (new Underlay(*this))->watch(container_);
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &GlView::nextFrame);

@@ -98,7 +98,6 @@ private:
     TouchHandler touch_;
     std::function<void()> destroying_;
     QPointer<QWidget> container_;
-    Underlay* underlay_ = nullptr;
     QImage snapshot_;
     bool snapshotDue_ = true;
     QTimer timer_;

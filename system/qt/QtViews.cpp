@@ -1,5 +1,7 @@
 #include "system/qt/QtViews.h"
 
+#include "platform/Log.h"
+
 #include <cmath>
 
 namespace terrabo {
@@ -72,8 +74,10 @@ void QtRenderView::addSubview(View& child) {
     QWidget* container = widget_;
     QWidget* parent = container ? container->parentWidget() : nullptr;
     QWidget* widget = widgetOf(child);
-    if (!parent || !widget) {
-        addChildWidget(container, widget);
+    if (!widget)
+        return;
+    if (!parent) {
+        logLine("a view cannot go over the GL view before the GL view is on screen");
         return;
     }
     const QPointF origin = pointFrame(container).topLeft();
