@@ -46,16 +46,19 @@ Renderer::~Renderer() {
     for (GLuint b : own)
         if (b)
             gl_.DeleteBuffers(1, &b);
-    for (GLuint program : {sprite_.id, mesh_.id, unlit_.id})
+    for (GLuint program : {sprite_.id, unlit_.id})
         if (program)
             gl_.DeleteProgram(program);
+    for (const MeshProgram& lit : lit_)
+        if (lit.id)
+            gl_.DeleteProgram(lit.id);
 }
 
 bool Renderer::buildPrograms() {
     sprite_.id =
         buildShaderProgram(gl_, "picture shader", shaders::kSpriteVertex, shaders::kSpriteFragment);
-    mesh_.id = buildShaderProgram(gl_, "mesh shader", shaders::kMeshVertex, shaders::kMeshFragment);
-    if (!sprite_.id || !mesh_.id)
+    // The one lamp of the world's scenes; other counts come when a scene has them.
+    if (!sprite_.id || !buildLitProgram(1))
         return false;
     unlit_.id =
         buildShaderProgram(gl_, "unlit mesh shader", shaders::kUnlitVertex, shaders::kUnlitFragment);
@@ -71,22 +74,6 @@ bool Renderer::buildPrograms() {
     s.uv = at(s.id, "uUv");
     s.tint = at(s.id, "uTint");
     s.texture = at(s.id, "uTexture");
-    MeshProgram& m = mesh_;
-    m.modelView = at(m.id, "uModelView");
-    m.projection = at(m.id, "uProjection");
-    m.normalMatrix = at(m.id, "uNormalMatrix");
-    m.worldAmbient = at(m.id, "uWorldAmbient");
-    m.ambient = at(m.id, "uAmbient");
-    m.diffuse = at(m.id, "uDiffuse");
-    m.specular = at(m.id, "uSpecular");
-    m.shininess = at(m.id, "uShininess");
-    m.lightCount = at(m.id, "uLightCount");
-    m.lightPosition = at(m.id, "uLightPosition[0]");
-    m.lightAmbient = at(m.id, "uLightAmbient[0]");
-    m.lightDiffuse = at(m.id, "uLightDiffuse[0]");
-    m.lightSpecular = at(m.id, "uLightSpecular[0]");
-    m.textured = at(m.id, "uTextured");
-    m.texture = at(m.id, "uTexture");
     UnlitProgram& u = unlit_;
     u.modelView = at(u.id, "uModelView");
     u.projection = at(u.id, "uProjection");
@@ -95,12 +82,40 @@ bool Renderer::buildPrograms() {
     u.texture = at(u.id, "uTexture");
 
     // Every program samples texture unit 0, for good.
-    const std::pair<unsigned, int> samplers[] = {{s.id, s.texture}, {m.id, m.texture}, {u.id, u.texture}};
+    const std::pair<unsigned, int> samplers[] = {{s.id, s.texture}, {u.id, u.texture}};
     for (auto [program, texture] : samplers) {
         gl_.UseProgram(program);
         gl_.Uniform1i(texture, 0);
     }
     gl_.UseProgram(0);
+    return true;
+}
+
+bool Renderer::buildLitProgram(std::size_t lights) {
+    MeshProgram& m = lit_[lights];
+    if (m.id)
+        return true;
+    const std::string fragment = shaders::kMeshFragmentFor(static_cast<int>(lights));
+    m.id = buildShaderProgram(gl_, "mesh shader", shaders::kMeshVertex, fragment.c_str());
+    if (!m.id)
+        return false;
+    auto at = [this, &m](const char* name) { return gl_.GetUniformLocation(m.id, name); };
+    m.modelView = at("uModelView");
+    m.projection = at("uProjection");
+    m.normalMatrix = at("uNormalMatrix");
+    m.worldAmbient = at("uWorldAmbient");
+    m.ambient = at("uAmbient");
+    m.diffuse = at("uDiffuse");
+    m.specular = at("uSpecular");
+    m.shininess = at("uShininess");
+    m.lightPosition = at("uLightPosition[0]");
+    m.lightAmbient = at("uLightAmbient[0]");
+    m.lightDiffuse = at("uLightDiffuse[0]");
+    m.lightSpecular = at("uLightSpecular[0]");
+    m.textured = at("uTextured");
+    m.texture = at("uTexture");
+    gl_.UseProgram(m.id);
+    gl_.Uniform1i(m.texture, 0);
     return true;
 }
 
@@ -163,7 +178,7 @@ void Renderer::enter3D(State state) {
     gl_.CullFace(GL_BACK);
     gl_.FrontFace(GL_CCW);
     gl_.Disable(GL_BLEND);
-    gl_.UseProgram(state == State::Lit ? mesh_.id : unlit_.id);
+    gl_.UseProgram(state == State::Lit ? lit().id : unlit_.id);
     for (GLuint a = 0; a < 3; ++a)
         gl_.EnableVertexAttribArray(a);
     state_ = state;
@@ -202,13 +217,19 @@ void Renderer::begin3D(const Mat4& projection, const Mat4& view, const SceneLigh
     in3D_ = drawable_;
     if (!in3D_)
         return;
+    const auto count = std::min<std::size_t>(lighting.lights.size(), shaders::kMaxLights);
+    if (!buildLitProgram(count)) {
+        // Without its program the scene draws nothing rather than the wrong light.
+        in3D_ = false;
+        return;
+    }
+    lightCount_ = count;
     gl_.UseProgram(unlit_.id);
     gl_.UniformMatrix4fv(unlit_.projection, 1, GL_FALSE, projection.data());
     enter3D(State::Lit);
-    MeshProgram& m = mesh_;
+    MeshProgram& m = lit();
     gl_.UniformMatrix4fv(m.projection, 1, GL_FALSE, projection.data());
     setColor(gl_, m.worldAmbient, lighting.worldAmbient);
-    const auto count = std::min<std::size_t>(lighting.lights.size(), shaders::kMaxLights);
     std::array<float, 4 * shaders::kMaxLights> position{}, ambient{}, diffuse{}, specular{};
     auto put = [](std::array<float, 4 * shaders::kMaxLights>& to, std::size_t i, Color4F c) {
         to[4 * i] = c.r, to[4 * i + 1] = c.g, to[4 * i + 2] = c.b, to[4 * i + 3] = c.a;
@@ -221,7 +242,6 @@ void Renderer::begin3D(const Mat4& projection, const Mat4& view, const SceneLigh
         put(diffuse, i, l.diffuse);
         put(specular, i, l.specular);
     }
-    gl_.Uniform1i(m.lightCount, static_cast<GLint>(count));
     if (count > 0) {
         const auto n = static_cast<GLsizei>(count);
         gl_.Uniform4fv(m.lightPosition, n, position.data());
@@ -333,14 +353,15 @@ void Renderer::drawMesh(Mesh& mesh, const Mat4& model, const MeshMaterial* mater
 }
 
 void Renderer::setLitUniforms(const Mat4& modelView, const MeshMaterial& m, bool textured) {
-    gl_.UniformMatrix4fv(mesh_.modelView, 1, GL_FALSE, modelView.data());
+    const MeshProgram& p = lit();
+    gl_.UniformMatrix4fv(p.modelView, 1, GL_FALSE, modelView.data());
     const auto normal = modelView.normalMatrix();
-    gl_.UniformMatrix3fv(mesh_.normalMatrix, 1, GL_FALSE, normal.data());
-    setColor(gl_, mesh_.ambient, m.ambient);
-    setColor(gl_, mesh_.diffuse, m.diffuse);
-    setColor(gl_, mesh_.specular, m.specular);
-    gl_.Uniform1f(mesh_.shininess, m.shininess);
-    gl_.Uniform1i(mesh_.textured, textured ? 1 : 0);
+    gl_.UniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, normal.data());
+    setColor(gl_, p.ambient, m.ambient);
+    setColor(gl_, p.diffuse, m.diffuse);
+    setColor(gl_, p.specular, m.specular);
+    gl_.Uniform1f(p.shininess, m.shininess);
+    gl_.Uniform1i(p.textured, textured ? 1 : 0);
 }
 
 void Renderer::end3D() {

@@ -5,6 +5,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/TextureCache.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -74,8 +75,7 @@ class Renderer {
         unsigned id = 0;
         int modelView = -1, projection = -1, normalMatrix = -1;
         int worldAmbient = -1, ambient = -1, diffuse = -1, specular = -1, shininess = -1;
-        int lightCount = -1, lightPosition = -1, lightAmbient = -1, lightDiffuse = -1,
-            lightSpecular = -1;
+        int lightPosition = -1, lightAmbient = -1, lightDiffuse = -1, lightSpecular = -1;
         int textured = -1, texture = -1;
     };
     struct UnlitProgram {
@@ -83,6 +83,8 @@ class Renderer {
         int modelView = -1, projection = -1, alpha = -1, textured = -1, texture = -1;
     };
     bool buildPrograms();
+    bool buildLitProgram(std::size_t lights);
+    MeshProgram& lit() { return lit_[lightCount_]; }
     void createBuffers();
     void enterFlat();
     void enter3D(State state);
@@ -100,7 +102,9 @@ class Renderer {
     bool loggedBadMesh_ = false;
     State state_ = State::Unknown;
     SpriteProgram sprite_;
-    MeshProgram mesh_;
+    // One lit program per number of lights, built when first needed.
+    std::array<MeshProgram, 5> lit_{};
+    std::size_t lightCount_ = 0;
     UnlitProgram unlit_;
     TextureCache textures_;
     unsigned quadBuffer_ = 0;

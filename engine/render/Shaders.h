@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace terrabo::shaders {
 
 // Pictures: a unit quad scaled to the content size; premultiplied texels times
@@ -31,7 +33,9 @@ inline constexpr int kMaxLights = 4;
 
 // Meshes: the classic lamp model evaluated per fragment (world ambient, then
 // each light's ambient, diffuse and Blinn specular parts, clamped), the
-// texture modulating the lit colour.
+// texture modulating the lit colour. The fragment stage is built once per
+// number of lights (kMeshFragmentFor): a loop of a fixed count unrolls, where
+// one bounded by a uniform costs a software rasteriser a third of the frame.
 inline constexpr const char* kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -51,7 +55,8 @@ void main() {
 }
 )";
 
-inline constexpr const char* kMeshFragment = R"(#version 300 es
+inline constexpr const char* kMeshFragmentHeader = "#version 300 es\n#define LIGHT_COUNT ";
+inline constexpr const char* kMeshFragmentBody = R"(
 precision highp float;
 const int kMaxLights = 4;
 in vec3 vEyePosition;
@@ -62,7 +67,6 @@ uniform vec4 uAmbient;
 uniform vec4 uDiffuse;
 uniform vec4 uSpecular;
 uniform float uShininess;
-uniform int uLightCount;
 uniform vec4 uLightPosition[kMaxLights];
 uniform vec4 uLightAmbient[kMaxLights];
 uniform vec4 uLightDiffuse[kMaxLights];
@@ -74,8 +78,7 @@ void main() {
     vec3 n = normalize(vNormal);
     vec3 toEye = normalize(-vEyePosition);
     vec3 colour = uWorldAmbient.rgb * uAmbient.rgb;
-    for (int i = 0; i < kMaxLights; ++i) {
-        if (i >= uLightCount) break;
+    for (int i = 0; i < LIGHT_COUNT; ++i) {
         vec4 p = uLightPosition[i];
         vec3 l = p.w != 0.0 ? normalize(p.xyz / p.w - vEyePosition) : normalize(p.xyz);
         float lambert = dot(n, l);
@@ -92,6 +95,10 @@ void main() {
     fragColor = vec4(clamp(colour, 0.0, 1.0), uDiffuse.a) * texel;
 }
 )";
+
+inline std::string kMeshFragmentFor(int lights) {
+    return kMeshFragmentHeader + std::to_string(lights) + kMeshFragmentBody;
+}
 
 // Meshes whose lit colour is known to clamp to white everywhere on screen: the
 // texel as it is. The vertex stage computes the position exactly as the lit
