@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -256,6 +258,35 @@ TEST_F(RenderTest, ALitMeshIsBrightTowardTheLightAndAmbientAway) {
     EXPECT_LE(std::max({lit.g, lit.b, dark.g}), 2) << lit << dark;
     expectColour({4, 60}, background);
     expectColour({76, 60}, background);
+}
+
+TEST_F(RenderTest, EveryLightCountsAndSwitchingCountsKeepsEachRight) {
+    // Lights from +X, each adding 0.25 x lambert to the world's ambient 0.2;
+    // the counts come out of order, each with its own program.
+    auto sphere = sphereMesh();
+    sphere->wantGpuBuffers = true;
+    MeshMaterial material = coloured({0.25f, 0.25f, 0.25f, 1});
+    material.ambient = {1, 1, 1, 1};
+    std::map<int, int> red;
+    for (const int count : {2, 0, 4, 1, 3, 0, 2}) {
+        SCOPED_TRACE(count);
+        renderer().beginFrame(kPixelWidth, kPixelHeight, kScreen);
+        renderer().clear(kBackground);
+        begin3D(std::vector<LightState>(count, LightState{{1, 0, 0, 0}}));
+        renderer().drawMesh(*sphere, Mat4::translation({0, 0, -5}), &material);
+        renderer().end3D();
+        frame_ = {};
+        const Rgb lit = colourAt({54, 60}), dark = colourAt({26, 60});
+        EXPECT_NEAR(dark.r, 51, 3) << dark; // the world's ambient only, on the far side
+        if (red.count(count))
+            EXPECT_EQ(lit.r, red[count]) << "the same count draws the same";
+        red[count] = lit.r;
+    }
+    ASSERT_EQ(red.size(), 5u);
+    EXPECT_NEAR(red[0], 51, 3);
+    for (int count = 1; count <= 4; ++count)
+        EXPECT_NEAR(red[count] - red[0], count * (red[1] - red[0]), 3 * count) << count;
+    EXPECT_GT(red[1] - red[0], 30);
 }
 
 TEST_F(RenderTest, ALampAtTheCameraLightsTheNearSideMost) {
