@@ -5,6 +5,8 @@
 # sets $port and $answer.
 check_installed_server() {
   local prefix=$1
+  # The log exists before the first look at it, not only once the child has opened it.
+  : >"$work/server.log"
   "$prefix/bin/terrabo-server" --port 0 --quiet 2>"$work/server.log" &
   server_pid=$!
   port=

@@ -5,6 +5,7 @@ set -euo pipefail
 app=$1
 server=$2
 work=$(mktemp -d)
+: >"$work/server.log" # there before the first look, not only once the server opened it
 "$server" --port 0 >"$work/server.log" 2>&1 &
 server_pid=$!
 trap 'kill $server_pid 2>/dev/null; rm -rf "$work"' EXIT
