@@ -95,7 +95,7 @@ bool Renderer::buildLitProgram(std::size_t lights) {
     MeshProgram& m = lit_[lights];
     if (m.id)
         return true;
-    const std::string fragment = shaders::kMeshFragmentFor(static_cast<int>(lights));
+    const std::string fragment = shaders::meshFragmentFor(static_cast<int>(lights));
     m.id = buildShaderProgram(gl_, "mesh shader", shaders::kMeshVertex, fragment.c_str());
     if (!m.id)
         return false;

@@ -34,7 +34,7 @@ inline constexpr int kMaxLights = 4;
 // Meshes: the classic lamp model evaluated per fragment (world ambient, then
 // each light's ambient, diffuse and Blinn specular parts, clamped), the
 // texture modulating the lit colour. The fragment stage is built once per
-// number of lights (kMeshFragmentFor): a loop of a fixed count unrolls, where
+// number of lights (meshFragmentFor): a loop of a fixed count unrolls, where
 // one bounded by a uniform costs a software rasteriser a third of the frame.
 inline constexpr const char* kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
@@ -96,7 +96,7 @@ void main() {
 }
 )";
 
-inline std::string kMeshFragmentFor(int lights) {
+inline std::string meshFragmentFor(int lights) {
     return kMeshFragmentHeader + std::to_string(lights) + kMeshFragmentBody;
 }
 
