@@ -151,8 +151,9 @@ void GlView::paintGL() {
 }
 
 bool GlView::ensureContext() {
-    // The context comes with the first exposure of the window.
-    const QDeadlineTimer deadline(2000);
+    // The context comes with the first exposure of the window, which a
+    // loaded machine can keep waiting for a while.
+    const QDeadlineTimer deadline(10000);
     while (!isValid() && isVisible() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return isValid();
