@@ -1,9 +1,10 @@
 #include "server/RgbImage.h"
 
+#include "image/PngEncode.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <png.h>
 
 namespace terrabo::server {
 namespace {
@@ -124,20 +125,8 @@ void RgbImage::drawText(int x, int y, std::string_view text, int scale, Rgb colo
 }
 
 std::string RgbImage::encodePng() const {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width_);
-    image.height = static_cast<png_uint_32>(height_);
-    image.format = PNG_FORMAT_RGB;
-    // Asked for the size first, then written: no guess at the buffer.
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels_.data(), 0, nullptr))
-        return {};
-    std::string png(size, '\0');
-    if (!png_image_write_to_memory(&image, png.data(), &size, 0, pixels_.data(), 0, nullptr))
-        return {};
-    png.resize(size);
-    return png;
+    const std::vector<std::uint8_t> png = encodeRgbPng(width_, height_, pixels_);
+    return {png.begin(), png.end()};
 }
 
 } // namespace terrabo::server

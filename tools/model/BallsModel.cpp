@@ -1,6 +1,6 @@
 #include "tools/model/BallsModel.h"
 
-#include "tools/model/PngWriter.h"
+#include "image/PngEncode.h"
 #include "tools/model/UvSphere.h"
 
 namespace terrabo::pod {
@@ -51,7 +51,7 @@ std::vector<std::uint8_t> beachBallPng() {
             const Rgb c = kStripes[x * 6 / w];
             rgb.insert(rgb.end(), {c.r, c.g, c.b});
         }
-    return encodePng(w, h, rgb);
+    return encodeRgbPng(w, h, rgb);
 }
 
 } // namespace terrabo::pod

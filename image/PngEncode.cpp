@@ -1,10 +1,10 @@
-#include "tools/model/PngWriter.h"
+#include "image/PngEncode.h"
 
 #include <png.h>
 
-namespace terrabo::pod {
+namespace terrabo {
 
-std::vector<std::uint8_t> encodePng(int width, int height, const std::vector<std::uint8_t>& rgb) {
+std::vector<std::uint8_t> encodeRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb) {
     if (width <= 0 || height <= 0)
         return {};
     const auto w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
@@ -15,6 +15,7 @@ std::vector<std::uint8_t> encodePng(int width, int height, const std::vector<std
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGB;
+    // Asked for the size first, then written: no guess at the buffer.
     png_alloc_size_t size = 0;
     if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr))
         return {};
@@ -25,4 +26,4 @@ std::vector<std::uint8_t> encodePng(int width, int height, const std::vector<std
     return png;
 }
 
-} // namespace terrabo::pod
+} // namespace terrabo
