@@ -215,9 +215,18 @@ void Director::tickFrame() {
 void Director::drawFrame(Renderer* renderer) {
     if (!renderer)
         return;
+    // A first pass only measures, so that the real one can leave alone the
+    // pixels that stay as they are.
+    renderer->beginMeasure(clearColor_);
+    if (renderer->measuring() && running_)
+        running_->visit(renderer, Mat4::identity());
+    renderer->endMeasure();
+    if (renderer->nothingToDraw())
+        return;
     renderer->clear(clearColor_);
     if (running_)
         running_->visit(renderer, Mat4::identity());
+    renderer->endFrame();
 }
 
 } // namespace terrabo

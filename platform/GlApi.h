@@ -43,6 +43,7 @@
     X(GetUniformLocation, PFNGLGETUNIFORMLOCATIONPROC)                                             \
     X(LinkProgram, PFNGLLINKPROGRAMPROC)                                                           \
     X(PixelStorei, PFNGLPIXELSTOREIPROC)                                                           \
+    X(Scissor, PFNGLSCISSORPROC)                                                                   \
     X(ShaderSource, PFNGLSHADERSOURCEPROC)                                                         \
     X(TexImage2D, PFNGLTEXIMAGE2DPROC)                                                             \
     X(TexParameteri, PFNGLTEXPARAMETERIPROC)                                                       \

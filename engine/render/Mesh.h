@@ -27,6 +27,10 @@ struct Mesh {
     unsigned indexBuffer = 0;
     int indexCount = 0;
     bool inGpu() const { return vertexBuffer != 0; }
+    // The box around the vertices, kept once they have gone to the GPU.
+    Vec3 boundsMin, boundsMax;
+    bool boundsKnown = false;
+    void computeBounds();
 };
 
 struct MeshMaterial {

@@ -140,15 +140,45 @@ void Renderer::beginFrame(int pixelWidth, int pixelHeight, Size screenPoints) {
                 screenPoints.height > 0;
     if (!tableComplete_)
         return;
+    viewportWidth_ = std::max(pixelWidth, 0);
     viewportHeight_ = std::max(pixelHeight, 0);
-    gl_.Viewport(0, 0, std::max(pixelWidth, 0), viewportHeight_);
+    gl_.Viewport(0, 0, viewportWidth_, viewportHeight_);
+    damage_ = drawn_ = PixelRect{0, 0, viewportWidth_, viewportHeight_};
+    if (bufferAge_ < 0)
+        damageTracker_.reset();
     if (drawable_)
         projection2D_ =
             Mat4::orthographic(0, screenPoints.width, 0, screenPoints.height, -1024, 1024);
 }
 
+void Renderer::beginMeasure(Color4F clearColor) {
+    measuring_ = drawable_ && bufferAge_ >= 0;
+    if (measuring_)
+        damageTracker_.begin(viewportWidth_, viewportHeight_, Fingerprint().add(clearColor).value());
+}
+
+void Renderer::endMeasure() {
+    if (!measuring_)
+        return;
+    measuring_ = false;
+    damage_ = damageTracker_.finish();
+    drawn_ = damageTracker_.sinceAge(bufferAge_);
+    const bool whole = drawn_ == PixelRect{0, 0, viewportWidth_, viewportHeight_};
+    if (!whole && !drawn_.empty()) {
+        gl_.Enable(GL_SCISSOR_TEST);
+        gl_.Scissor(drawn_.x, drawn_.y, drawn_.width, drawn_.height);
+        clipped_ = true;
+    }
+}
+
+void Renderer::endFrame() {
+    if (clipped_ && tableComplete_)
+        gl_.Disable(GL_SCISSOR_TEST);
+    clipped_ = false;
+}
+
 void Renderer::clear(Color4F color) {
-    if (!tableComplete_)
+    if (!tableComplete_ || measuring_)
         return;
     gl_.ClearColor(color.r, color.g, color.b, color.a);
     // A depth mask left off would keep last frame's depths.
@@ -188,6 +218,11 @@ void Renderer::drawPicture(const Picture& picture, const Mat4& transform, Size s
                            std::uint8_t opacity, bool flipX, bool flipY) {
     if (!drawable_ || !picture || size.width == 0 || size.height == 0)
         return;
+    if (measuring_) {
+        const std::uint64_t look = Fingerprint().add(color).add(opacity).add(flipX).add(flipY).value();
+        measurePicture(picture, projection2D_ * transform, size, look);
+        return;
+    }
     const unsigned texture = textureOf(picture);
     if (!texture)
         return;
@@ -215,7 +250,7 @@ void Renderer::begin3D(const Mat4& projection, const Mat4& view, const SceneLigh
     projection3D_ = projection;
     lighting_ = lighting;
     in3D_ = drawable_;
-    if (!in3D_)
+    if (!in3D_ || measuring_)
         return;
     const auto count = std::min<std::size_t>(lighting.lights.size(), shaders::kMaxLights);
     if (!buildLitProgram(count)) {
@@ -263,6 +298,8 @@ bool Renderer::indicesInRange(const Mesh& mesh) {
 }
 
 void Renderer::uploadMesh(Mesh& mesh) {
+    if (!mesh.boundsKnown)
+        mesh.computeBounds();
     GLuint buffers[2] = {};
     gl_.GenBuffers(2, buffers);
     gl_.BindBuffer(GL_ARRAY_BUFFER, buffers[0]);
@@ -297,6 +334,14 @@ void Renderer::pointMeshAttributes() {
 void Renderer::drawMesh(Mesh& mesh, const Mat4& model, const MeshMaterial* material) {
     if (!in3D_)
         return;
+    static const MeshMaterial plain{
+        {0.6f, 0.6f, 0.6f, 1}, {0.6f, 0.6f, 0.6f, 1}, {0, 0, 0, 1}, 0, {}};
+    const MeshMaterial& m = material ? *material : plain;
+    const Mat4 modelView = view3D_ * model;
+    if (measuring_) {
+        measureMesh(mesh, modelView, m);
+        return;
+    }
     if (!mesh.inGpu() && !indicesInRange(mesh)) {
         // Damaged beyond drawing; dropping the indices spares the check every frame.
         mesh.indices = {};
@@ -308,11 +353,7 @@ void Renderer::drawMesh(Mesh& mesh, const Mat4& model, const MeshMaterial* mater
     if (indexCount == 0)
         return;
 
-    static const MeshMaterial plain{
-        {0.6f, 0.6f, 0.6f, 1}, {0.6f, 0.6f, 0.6f, 1}, {0, 0, 0, 1}, 0, {}};
-    const MeshMaterial& m = material ? *material : plain;
     const unsigned texture = m.texture ? textureOf(m.texture) : 0;
-    const Mat4 modelView = view3D_ * model;
     // Only meshes still in client memory can be checked; the backdrop is one.
     const bool unlit = lightingShortcut_ && !mesh.inGpu() &&
                        lightingSaturates(mesh, modelView, projection3D_, m, lighting_);
@@ -382,6 +423,35 @@ unsigned Renderer::textureOf(const Picture& picture) {
                            ? static_cast<int>(std::ceil(picture.screenSpan * viewportHeight_ * kSlack))
                            : 0;
     return textures_.texture(picture, needed);
+}
+
+void Renderer::measurePicture(const Picture& picture, const Mat4& mvp, Size size,
+                              std::uint64_t look) {
+    const PixelRect bounds =
+        screenBounds(mvp, {0, 0, 0}, {size.width, size.height, 0}, viewportWidth_, viewportHeight_);
+    Fingerprint f;
+    f.add(picture.image.get()).add(picture.pixelsPerPoint).add(picture.screenSpan);
+    f.add(mvp).add(size).add(look);
+    damageTracker_.add(bounds, f.value());
+}
+
+void Renderer::measureMesh(Mesh& mesh, const Mat4& modelView, const MeshMaterial& material) {
+    if (!mesh.boundsKnown)
+        mesh.computeBounds();
+    const PixelRect whole{0, 0, viewportWidth_, viewportHeight_};
+    const PixelRect bounds =
+        mesh.boundsKnown ? screenBounds(projection3D_ * modelView, mesh.boundsMin, mesh.boundsMax,
+                                        viewportWidth_, viewportHeight_)
+                         : whole;
+    Fingerprint f;
+    // Meshes keep their vertices once made; the upload to the GPU changes no pixel.
+    f.add(&mesh).add(mesh.boundsMin).add(mesh.boundsMax).add(modelView).add(projection3D_).add(lightingShortcut_);
+    f.add(material.ambient).add(material.diffuse).add(material.specular).add(material.shininess);
+    f.add(material.texture.image.get()).add(material.texture.pixelsPerPoint);
+    f.add(lighting_.worldAmbient);
+    for (const LightState& light : lighting_.lights)
+        f.add(light);
+    damageTracker_.add(bounds, f.value());
 }
 
 void Renderer::purgeTextureCache() {

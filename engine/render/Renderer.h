@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ImageCache.h"
+#include "engine/render/Damage.h"
 #include "engine/math/Mat4.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/TextureCache.h"
@@ -42,6 +43,24 @@ class Renderer {
     // (origin at the bottom left, y up).
     void beginFrame(int pixelWidth, int pixelHeight, Size screenPoints);
     void clear(Color4F color);
+    // Turns the clip of a partial frame off again.
+    void endFrame();
+
+    // Partial frames. The window system says how old the buffer about to be
+    // drawn into is: 1 when it holds the last frame, more when it holds an
+    // older one, 0 when its content is unknown. -1 (the default) turns the
+    // bookkeeping off and every frame is drawn whole.
+    void setBufferAge(int age) { bufferAge_ = age; }
+    bool measuring() const { return measuring_; }
+    // Between these two a frame's draws are only measured, nothing reaches
+    // GL; endMeasure clips the real draws that follow to what must change.
+    void beginMeasure(Color4F clearColor);
+    void endMeasure();
+    // Pixels that changed since the last frame, and those that the last
+    // frame drew (empty when nothing needed drawing).
+    const PixelRect& frameDamage() const { return damage_; }
+    const PixelRect& drawnRegion() const { return drawn_; }
+    bool nothingToDraw() const { return bufferAge_ >= 0 && drawn_.empty(); }
 
     // A picture filling the content rectangle (0,0)-(size) mapped by `transform`.
     void drawPicture(const Picture& picture, const Mat4& transform, Size size, Color3B color,
@@ -93,6 +112,8 @@ class Renderer {
     void uploadMesh(Mesh& mesh);
     void pointMeshAttributes();
     unsigned textureOf(const Picture& picture);
+    void measurePicture(const Picture& picture, const Mat4& mvp, Size size, std::uint64_t look);
+    void measureMesh(Mesh& mesh, const Mat4& modelView, const MeshMaterial& material);
 
     const GlApi& gl_;
     bool tableComplete_ = false;
@@ -112,7 +133,13 @@ class Renderer {
     unsigned streamVertices_ = 0;
     unsigned streamIndices_ = 0;
     std::vector<unsigned> meshBuffers_;
+    int viewportWidth_ = 0;
     int viewportHeight_ = 0;
+    int bufferAge_ = -1;
+    bool measuring_ = false;
+    bool clipped_ = false;
+    DamageTracker damageTracker_;
+    PixelRect damage_, drawn_;
     Mat4 projection2D_;
     Mat4 view3D_;
     Mat4 projection3D_;

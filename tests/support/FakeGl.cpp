@@ -40,7 +40,7 @@ struct FakeGlCalls {
             gl().bufferBytes_[buffer] = bytes;
             gl().bufferUploads.push_back({target, buffer, bytes, usage});
         };
-        api.Clear = [](GLbitfield) {};
+        api.Clear = [](GLbitfield) { ++gl().clears; };
         api.ClearColor = [](GLfloat, GLfloat, GLfloat, GLfloat) {};
         api.CompileShader = [](GLuint) {};
         api.CreateProgram = []() -> GLuint {
@@ -127,6 +127,11 @@ struct FakeGlCalls {
         };
         api.LinkProgram = [](GLuint) {};
         api.PixelStorei = [](GLenum, GLint) {};
+        api.Scissor = [](GLint x, GLint y, GLsizei w, GLsizei h) {
+            if (w < 0 || h < 0)
+                complain("a scissor of negative size");
+            gl().scissor = {x, y, w, h};
+        };
         api.ShaderSource = [](GLuint, GLsizei, const GLchar* const*, const GLint*) {};
         api.TexImage2D = [](GLenum, GLint level, GLint, GLsizei width, GLsizei height, GLint,
                             GLenum, GLenum, const void*) {
@@ -171,7 +176,8 @@ struct FakeGlCalls {
         g.draws.push_back({indexed, mode, count, g.program_, g.boundTexture_,
                            g.boundBuffer_[GL_ARRAY_BUFFER], g.boundBuffer_[GL_ELEMENT_ARRAY_BUFFER],
                            g.enabled_.count(GL_DEPTH_TEST) > 0, g.enabled_.count(GL_CULL_FACE) > 0,
-                           g.enabled_.count(GL_BLEND) > 0});
+                           g.enabled_.count(GL_BLEND) > 0,
+                           g.enabled_.count(GL_SCISSOR_TEST) > 0});
     }
 };
 

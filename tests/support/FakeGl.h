@@ -39,6 +39,7 @@ class FakeGl {
         bool depthTest = false;
         bool cullFace = false;
         bool blend = false;
+        bool scissorTest = false;
     };
     struct BufferUpload {
         GLenum target = 0;
@@ -61,6 +62,12 @@ class FakeGl {
     int generatedMipmaps = 0;
     std::map<GLuint, std::uintptr_t> attributeOffsets; // by attribute index, last pointed
     std::vector<std::string> misuse;
+    struct Box {
+        GLint x = 0, y = 0;
+        GLsizei width = 0, height = 0;
+    } scissor;
+    int clears = 0;
+    bool scissorOn() const { return enabled_.count(GL_SCISSOR_TEST) > 0; }
 
     int drawsOf(bool indexed) const;
 
