@@ -2,12 +2,19 @@
 """Two builds of the app side by side on one Xvfb, runs interleaved, medians.
 
     bench/app/compare.py OLD_BUILD NEW_BUILD [--runs 5] [--screens 320x480,768x1024]
+                         [--live 320x480@1,320x480@2,window360x720@2] [--found]
 
 Per screen size: a scripted `frames 600` (wall time and CPU of all threads,
 start-up included), exec to first presented frame, and a live run: CPU while
 the globe spins and after a tap has stopped it (per cent of one core, all
 threads), peak resident memory, and resident memory without the GL driver's
 mappings (libLLVM, the *_dri.so driver). Needs Xvfb and xdotool.
+
+--live adds live runs at other pixel densities: SCREEN@SCALE is a fixed
+screen at SCALE window pixels per point, windowWxH@SCALE a window of W x H
+points without --screen at device pixel ratio SCALE (a phone: 360x720@2).
+--found also measures, in each live run, the CPU while Paris, found through
+the search field, fills the view and the globe turns (a server is started).
 """
 
 import argparse
@@ -114,12 +121,35 @@ def first_paint(build, screen, docs):
     return elapsed
 
 
-def live(build, screen, docs, settle, window):
-    proc = subprocess.Popen(app_command(build, screen, docs), stdout=subprocess.DEVNULL,
+def parse_live(spec):
+    """SCREEN@SCALE or windowWxH@SCALE -> (label, extra args, env, (w, h) in points, scale)."""
+    shape, _, scale = spec.partition("@")
+    scale = float(scale or 1)
+    if shape.startswith("window"):
+        w, h = (int(v) for v in shape[len("window"):].split("x"))
+        env = {"QT_SCALE_FACTOR": f"{scale:g}"}
+        return spec, ["--scale", "1"], env, (w, h), scale, True
+    w, h = (int(v) for v in shape.split("x"))
+    return spec, ["--screen", shape, "--scale", f"{scale:g}"], {}, (w, h), scale, False
+
+
+def xdo(*args):
+    subprocess.run(["xdotool", *args], check=False, capture_output=True, timeout=30)
+
+
+def live(build, spec, docs, settle, window, lookup=None):
+    label, extra, env, (w, h), scale, sized = parse_live(spec)
+    command = [os.path.join(build, "app", "terrabo"), "--documents", docs, "--ads-base", QUIET_ADS, *extra]
+    if lookup:
+        command += ["--lookup-base", lookup]
+    proc = subprocess.Popen(command, env=dict(os.environ, **env), stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     try:
         found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(proc.pid)],
                                capture_output=True, text=True, timeout=60).stdout.split()
+        win = found[0] if found else None
+        if win and sized:
+            xdo("windowsize", win, str(int(w * scale)), str(int(h * scale)))
         time.sleep(settle)
 
         def core_share():
@@ -127,19 +157,49 @@ def live(build, screen, docs, settle, window):
             time.sleep(window)
             return (cpu_seconds(proc.pid) - c0) / (time.monotonic() - t0) * 100
 
-        spinning = core_share()
-        # A tap inside the stop band stops the globe.
-        width = int(screen.split("x")[0])
-        if found:
-            subprocess.run(["xdotool", "mousemove", "--window", found[0], str(width // 2), "240",
-                            "click", "1"], check=False)
+        # Window pixels of a point of the phone screen (centred, scaled to fit).
+        def at(x, y):
+            geometry = subprocess.run(["xdotool", "getwindowgeometry", win], capture_output=True,
+                                      text=True).stdout
+            size = geometry.split("Geometry:")[1].split()[0] if "Geometry:" in geometry else f"{w}x{h}"
+            ww, wh = (int(v) for v in size.split("x"))
+            points_h = max(480, round(320 * wh / ww)) if sized and wh * 2 >= ww * 3 else (480 if sized else h)
+            k = min(ww / 320, wh / points_h)
+            return str(int((ww - 320 * k) / 2 + x * k)), str(int((wh - points_h * k) / 2 + y * k))
+
+        results = {"live CPU spinning: % of a core": core_share()}
+        if win:
+            xdo("mousemove", "--window", win, *at(160, 240), "click", "1")
         time.sleep(1.0)
-        stopped = core_share()
+        results["live CPU stopped: % of a core"] = core_share()
+        if lookup and win:
+            # The search button, Paris, then a swipe to set the near globe turning.
+            xdo("mousemove", "--window", win, *at(175, 25), "click", "1")
+            time.sleep(1.0)
+            xdo("type", "--delay", "50", "Paris")
+            xdo("key", "Return")
+            time.sleep(6.0)
+            xdo("mousemove", "--window", win, *at(60, 300), "mousedown", "1")
+            for x in range(70, 270, 20):
+                xdo("mousemove", "--window", win, *at(x, 300))
+            xdo("mouseup", "1")
+            time.sleep(1.0)
+            results["live CPU, Paris filling the view, turning: % of a core"] = core_share()
         peak, rss, rss_app = memory(proc.pid)
-        return spinning, stopped, peak, rss, rss_app
+        results.update({"peak RSS: MiB": peak, "RSS: MiB": rss, "RSS without GL driver: MiB": rss_app})
+        return label, results
     finally:
         proc.kill()
         proc.wait()
+
+
+def start_server(build):
+    proc = subprocess.Popen([os.path.join(build, "server", "terrabo-server"), "--port", "0"],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    for line in proc.stdout:
+        if "listening on " in line:
+            return proc, line.split("listening on ")[1].split()[0]
+    sys.exit("compare: the server did not start")
 
 
 def main():
@@ -151,14 +211,19 @@ def main():
     parser.add_argument("--settle", type=float, default=2.0, help="seconds before the live CPU is sampled")
     parser.add_argument("--window", type=float, default=5.0, help="seconds of each live CPU sample")
     parser.add_argument("--skip-frames", action="store_true", help="leave out the scripted frames 600")
+    parser.add_argument("--live", default="", help="more live runs: SCREEN@SCALE or windowWxH@SCALE, comma separated")
+    parser.add_argument("--found", action="store_true", help="also measure a found place filling the view")
     args = parser.parse_args()
     for tool in ("Xvfb", "xdotool"):
         if not shutil.which(tool):
             sys.exit(f"compare: {tool} is missing")
 
-    screens = args.screens.split(",")
-    wide = max(int(s.split("x")[0]) for s in screens) + 64
-    tall = max(int(s.split("x")[1]) for s in screens) + 64
+    screens = [s for s in args.screens.split(",") if s]
+    lives = [parse_live(spec) for spec in args.live.split(",") if spec]
+    sizes = [(int(s.split("x")[0]), int(s.split("x")[1])) for s in screens]
+    sizes += [(int(w * k), int(h * k)) for _, _, _, (w, h), k, _ in lives]
+    wide = max(w for w, _ in sizes) + 64
+    tall = max(h for _, h in sizes) + 64
     xvfb, display = start_xvfb(wide, tall)
     os.environ["DISPLAY"] = display
     work = tempfile.mkdtemp(prefix="terrabo-compare-")
@@ -167,6 +232,7 @@ def main():
         f.write("frames 600\n")
     builds = {"old": args.old, "new": args.new}
     samples = {}
+    server, lookup = start_server(args.new) if args.found else (None, None)
 
     def add(build, screen, metric, value):
         if value is not None:
@@ -182,14 +248,19 @@ def main():
                         add(key, screen, "frames 600: wall s", wall)
                         add(key, screen, "frames 600: CPU s (all threads)", cpu)
                     add(key, screen, "exec to first paint: ms", first_paint(build, screen, docs))
-                    spinning, stopped, peak, rss, rss_app = live(build, screen, docs, args.settle, args.window)
-                    add(key, screen, "live CPU spinning: % of a core", spinning)
-                    add(key, screen, "live CPU stopped: % of a core", stopped)
-                    add(key, screen, "peak RSS: MiB", peak)
-                    add(key, screen, "RSS: MiB", rss)
-                    add(key, screen, "RSS without GL driver: MiB", rss_app)
+                    _, results = live(build, f"{screen}@1", docs, args.settle, args.window, lookup)
+                    for metric, value in results.items():
+                        add(key, screen, metric, value)
+            for spec in lives:
+                for key, build in builds.items():
+                    label, results = live(build, spec[0], os.path.join(work, key), args.settle, args.window,
+                                          lookup)
+                    for metric, value in results.items():
+                        add(key, label, metric, value)
             print(f"run {run + 1} of {args.runs} done", file=sys.stderr)
     finally:
+        if server:
+            server.kill()
         xvfb.kill()
         xvfb.wait()
         shutil.rmtree(work, ignore_errors=True)

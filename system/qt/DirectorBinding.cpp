@@ -9,6 +9,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -73,6 +74,7 @@ DirectorBinding::DirectorBinding(GlView& view, Director& director) : view_(&view
     });
     watchContext();
     view_->setTouchHandler([this](TouchPhaseQt p, Vec2 at, int taps, int id) { touch(p, at, taps, id); });
+    wholeFrames_ = std::getenv("TERRABO_WHOLE_FRAMES") != nullptr;
     // Start-up benchmark: report the first presented frame and leave.
     if (std::getenv("TERRABO_EXIT_AFTER_FIRST_FRAME"))
         QObject::connect(view_, &GlView::frameSwapped, view_, [] {
@@ -148,15 +150,37 @@ bool DirectorBinding::frame() {
     director_.tickFrame();
     if (sceneRevision() == drawnRevision_)
         return false;
+    if (view_->presentsRegions() && view_->isExposed() && !wholeFrames_) {
+        presentOwnFrame();
+        return false;
+    }
     view_->update();
     return true;
+}
+
+void DirectorBinding::presentOwnFrame() {
+    // Drawn and shown outside the window system's paint, so that no swap
+    // takes the last frame away: only what changed is drawn and copied out.
+    view_->makeCurrent();
+    const qreal ratio = view_->devicePixelRatio();
+    paint(static_cast<int>(std::lround(view_->width() * ratio)),
+          static_cast<int>(std::lround(view_->height() * ratio)),
+          static_cast<float>(ratio * pointScale()), false);
+    if (renderer_) {
+        const PixelRect& shown = renderer_->drawnRegion();
+        view_->presentRegion(shown.x, shown.y, shown.width, shown.height);
+    }
+    view_->keepBackBuffer();
+    view_->doneCurrent();
 }
 
 void DirectorBinding::beginPaint(int pixelWidth, int pixelHeight, float ratio) {
     ensureRenderer();
     director_.setContentScale(ratio);
-    if (renderer_)
-        renderer_->beginFrame(pixelWidth, pixelHeight, director_.winSize());
+    if (!renderer_)
+        return;
+    renderer_->setBufferAge(wholeFrames_ ? -1 : view_->backBufferAge());
+    renderer_->beginFrame(pixelWidth, pixelHeight, director_.winSize());
 }
 
 void DirectorBinding::paint(int pixelWidth, int pixelHeight, float ratio, bool tick) {
@@ -188,6 +212,7 @@ void DirectorBinding::renderFrame() {
     // not once it is queued for the rasteriser's threads.
     if (QOpenGLContext* context = view_->context())
         context->functions()->glFinish();
+    view_->keepBackBuffer();
     view_->doneCurrent();
 }
 

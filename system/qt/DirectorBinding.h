@@ -35,6 +35,7 @@ public:
 
 private:
     bool frame();
+    void presentOwnFrame();
     void beginPaint(int pixelWidth, int pixelHeight, float ratio);
     void paint(int pixelWidth, int pixelHeight, float ratio, bool tick);
     void redraw(int pixelWidth, int pixelHeight, float ratio);
@@ -50,6 +51,8 @@ private:
     QMetaObject::Connection contextWatch_;
     bool glFailed_ = false;
     bool manual_ = false;
+    // Every frame drawn whole, for comparing pictures with partial frames.
+    bool wholeFrames_ = false;
     // The scene as last drawn; a frame after which it is the same is not drawn.
     std::uint64_t drawnRevision_ = ~std::uint64_t{0};
     QtTextRasterizer text_;

@@ -68,6 +68,7 @@ GlView::GlView(QWidget* parent) : QOpenGLWindow(nullptr, NoPartialUpdate) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &GlView::nextFrame);
     connect(this, &QOpenGLWindow::frameSwapped, this, [this] {
+        backBufferKept_ = false;
         if (awaitingSwap_) {
             awaitingSwap_ = false;
             scheduleFrame();
@@ -136,11 +137,18 @@ void GlView::scheduleFrame() {
 
 void GlView::initializeGL() {
     glReady_ = true;
+    backBuffer_.attach(context());
+    backBufferKept_ = false;
     if (init_)
         init_();
 }
 
-void GlView::resizeGL(int, int) { snapshotDue_ = true; }
+void GlView::resizeGL(int, int) {
+    snapshotDue_ = true;
+    backBufferKept_ = false;
+}
+
+int GlView::backBufferAge() const { return backBufferKept_ ? 1 : backBuffer_.age(); }
 
 void GlView::paintGL() {
     drawScene();

@@ -2,6 +2,7 @@
 
 #include "engine/math/Vec.h"
 #include "platform/View.h"
+#include "system/qt/BackBuffer.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -71,6 +72,19 @@ public:
     bool ensureContext();
     const QImage& snapshot() const { return snapshot_; }
 
+    // How many frames old the back buffer's content is (1: the last frame
+    // drawn), 0 when unknown; with the context current.
+    int backBufferAge() const;
+    // After a frame drawn outside the window system's paint: the back buffer
+    // holds it until the next swap.
+    void keepBackBuffer() { backBufferKept_ = true; }
+    // Whether frames can be shown a region at a time without a swap, and the
+    // showing of one (pixels, origin bottom left).
+    bool presentsRegions() const { return backBuffer_.canPresentRegion(); }
+    void presentRegion(int x, int y, int width, int height) const {
+        backBuffer_.presentRegion(x, y, width, height);
+    }
+
 protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
@@ -100,6 +114,8 @@ private:
     QPointer<QWidget> container_;
     QImage snapshot_;
     bool snapshotDue_ = true;
+    BackBuffer backBuffer_;
+    bool backBufferKept_ = false;
     QTimer timer_;
     QElapsedTimer pace_;
     qint64 due_ = 0; // nanoseconds on pace_ at which the next frame is due

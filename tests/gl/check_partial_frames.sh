@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Frames that redraw only what changed look exactly like frames drawn whole:
+# one script, run both ways, with a picture after every frame that moves.
+set -euo pipefail
+app=$1
+server=$2
+work=$(mktemp -d)
+: >"$work/server.log"
+"$server" --port 0 >"$work/server.log" 2>&1 &
+server_pid=$!
+trap 'kill $server_pid 2>/dev/null; rm -rf "$work"' EXIT
+base=""
+for _ in $(seq 100); do
+  base=$(sed -n 's/.*listening on \(http:[^ ]*\).*/\1/p' "$work/server.log")
+  [ -n "$base" ] && break
+  sleep 0.1
+done
+[ -n "$base" ] || { echo "the server did not start"; cat "$work/server.log"; exit 1; }
+
+shots=0
+# N frames with a picture after each.
+film() {
+  for _ in $(seq "$1"); do
+    shots=$((shots + 1))
+    printf 'frames 1\nscreenshot DIR/%04d.png\n' "$shots"
+  done
+}
+{
+  film 3                       # start, spinning
+  echo "swipe 60 240 200 240"; film 4
+  echo "swipe 250 240 40 240"; film 4
+  echo "tap 160 300"; film 2   # stopped
+  echo "button zoomIn"; film 3
+  echo "button zoomOut"; film 3
+  echo "tap 160 300 2"; film 3 # double tap: the view comes back
+  echo "button search"; film 2
+  echo "type Paris"; echo "return"
+  film 70                      # the turn, the zoom, the flag and the label
+  # The web page draws on its own time: no pictures while it shows.
+  echo "button flag"; echo "panel wait-loaded"; echo "frames 2"
+  echo "button done"; film 3   # the panel goes from over the globe
+  echo "button home"; echo "location fix 35.68 139.69"; film 20
+  echo "wheel -3"; film 4
+  echo "button search"; echo "key Escape"; film 3 # the label goes
+} >"$work/film.template"
+
+run() {
+  local dir=$work/$1
+  mkdir -p "$dir"
+  sed "s|DIR|$dir|" "$work/film.template" >"$dir/run.script"
+  env "${@:2}" "$app" --script "$dir/run.script" --documents "$work/documents-$1" --lookup-base "$base" \
+    --map-base "$base" --apps-url "$base/apps" --ads-base "$base" >"$dir/out.json" 2>"$dir/err.log" ||
+    { echo "the $1 run failed"; cat "$dir/out.json" "$dir/err.log"; exit 1; }
+}
+run partial
+run whole TERRABO_WHOLE_FRAMES=1
+
+differ=0
+for png in "$work"/whole/*.png; do
+  name=$(basename "$png")
+  if ! cmp -s "$png" "$work/partial/$name"; then
+    pixels=$(compare -metric AE "$png" "$work/partial/$name" null: 2>&1 || true)
+    echo "frame ${name%.png}: $pixels pixels differ"
+    differ=$((differ + 1))
+  fi
+done
+[ "$differ" -eq 0 ] || { echo "$differ of $shots pictures differ"; exit 1; }
+echo "$shots pictures, each the same drawn in part as drawn whole"
