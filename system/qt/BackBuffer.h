@@ -21,6 +21,7 @@ class BackBuffer {
     // (GLX_MESA_copy_sub_buffer): the back buffer stays as it was drawn, so
     // the next frame finds exactly the last one there.
     bool canPresentRegion() const { return copySubBuffer_ != nullptr; }
+    bool knowsAge() const { return eglQuerySurface_ || glxQueryDrawable_; }
     // Pixels, origin bottom left.
     void presentRegion(int x, int y, int width, int height) const;
 

@@ -150,7 +150,7 @@ bool DirectorBinding::frame() {
     director_.tickFrame();
     if (sceneRevision() == drawnRevision_)
         return false;
-    if (view_->presentsRegions() && view_->isExposed() && !wholeFrames_) {
+    if (view_->canPresentRegion() && !wholeFrames_) {
         presentOwnFrame();
         return false;
     }

@@ -139,6 +139,9 @@ void GlView::initializeGL() {
     glReady_ = true;
     backBuffer_.attach(context());
     backBufferKept_ = false;
+    qInfo("frames: %s", backBuffer_.canPresentRegion() ? "only what changed, shown by copying that region"
+                        : backBuffer_.knowsAge()       ? "only what changed since the buffer's last frame"
+                                                       : "whole, the window system keeps no buffer");
     if (init_)
         init_();
 }
@@ -148,9 +151,14 @@ void GlView::resizeGL(int, int) {
     backBufferKept_ = false;
 }
 
+bool GlView::canPresentRegion() const {
+    return backBuffer_.canPresentRegion() && isExposed() && size() == paintedSize_;
+}
+
 int GlView::backBufferAge() const { return backBufferKept_ ? 1 : backBuffer_.age(); }
 
 void GlView::paintGL() {
+    paintedSize_ = size();
     drawScene();
     if (snapshotDue_) {
         snapshotDue_ = false;

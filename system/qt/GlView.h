@@ -78,9 +78,11 @@ public:
     // After a frame drawn outside the window system's paint: the back buffer
     // holds it until the next swap.
     void keepBackBuffer() { backBufferKept_ = true; }
-    // Whether frames can be shown a region at a time without a swap, and the
-    // showing of one (pixels, origin bottom left).
-    bool presentsRegions() const { return backBuffer_.canPresentRegion(); }
+    // Whether the next frame can be shown a region at a time without a swap,
+    // and the showing of one (pixels, origin bottom left). Only swaps make the
+    // buffer follow the window's size, so a resized window is painted once
+    // through the window system first.
+    bool canPresentRegion() const;
     void presentRegion(int x, int y, int width, int height) const {
         backBuffer_.presentRegion(x, y, width, height);
     }
@@ -116,6 +118,7 @@ private:
     bool snapshotDue_ = true;
     BackBuffer backBuffer_;
     bool backBufferKept_ = false;
+    QSize paintedSize_; // of the last frame the window system painted
     QTimer timer_;
     QElapsedTimer pace_;
     qint64 due_ = 0; // nanoseconds on pace_ at which the next frame is due
