@@ -50,9 +50,15 @@ std::unique_ptr<GlContext> GlContext::create(int pixelWidth, int pixelHeight, st
     format.setAlphaBufferSize(8);
     format.setDepthBufferSize(16);
     p.context.setFormat(format);
-    if (!p.context.create() || !p.context.isOpenGLES() || p.context.format().majorVersion() < 3) {
-        why = "no OpenGL ES 3.0 context";
-        return nullptr;
+    // As the app does: 3.0 asked for, 2.0 taken (MESA_GLES_VERSION_OVERRIDE=2.0
+    // makes Mesa offer no more, as the drivers of the PinePhone and the Librem 5).
+    if (!p.context.create() || !p.context.isOpenGLES()) {
+        format.setVersion(2, 0);
+        p.context.setFormat(format);
+        if (!p.context.create() || !p.context.isOpenGLES()) {
+            why = "no OpenGL ES context";
+            return nullptr;
+        }
     }
     p.surface.setFormat(p.context.format());
     p.surface.create();
