@@ -78,6 +78,11 @@ std::unique_ptr<GlContext> GlContext::create(int pixelWidth, int pixelHeight, st
         why = "the GL function table is incomplete";
         return nullptr;
     }
+    // On 2.0 the renderer is told GL_OES_texture_npot is missing, as the
+    // strictest driver has it, so the pictures it then draws without
+    // mipmaps are checked too.
+    if (gl->api_.features.esMajor < 3)
+        gl->api_.features.npotMipmaps = false;
     gl->renderer_ = std::make_unique<Renderer>(gl->api_);
     return gl;
 }

@@ -252,13 +252,13 @@ TEST_F(RenderTest, TheContextIsTheVersionTheDriverOffers) {
 TEST_F(RenderTest, PicturesOfEverySizeAreDrawnLargeAndSmall) {
     // A driver that allows mipmaps for power-of-two sides only samples any
     // other mipmapped texture as black: each of these is drawn at its own
-    // size, magnified and at a third, and must show its colour everywhere.
+    // size, magnified or made smaller, and must show its colour everywhere.
     struct Case {
         int width, height;
         float scale;
     };
     const Case cases[] = {{64, 32, 1},   {64, 32, 0.33f}, {100, 100, 1}, {100, 100, 0.33f},
-                          {100, 100, 3}, {36, 20, 0.5f},  {192, 16, 0.33f}};
+                          {36, 20, 3},   {36, 20, 0.5f},  {192, 16, 0.33f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at " << c.scale);
         renderer().clear(kBackground);

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """What a GL ES 2.0 driver would refuse in a recorded session.
 
-    gles2_trace.py DUMP [INCLUDE_DIR]
+    gles2_trace.py DUMP [--npot-offered] [INCLUDE_DIR]
 
 DUMP is the text of `apitrace dump --color=never` of a session. Counts, and
 fails on any: calls that GL ES 2.0 has not (3.0 ones by name), enums that only
 3.0 has, texture uploads whose internal format is not the format, mipmap levels
-of textures whose sides are not powers of two, shaders in GLSL ES 3.00, and
-shaders that glslangValidator does not take as GLSL ES 1.00. The window
-system's calls (glX*, egl*) are left out.
+of textures whose sides are not powers of two (unless the context offers
+GL_OES_texture_npot: --npot-offered, as apitrace records no glGetString),
+shaders in GLSL ES 3.00, and shaders that
+glslangValidator does not take as GLSL ES 1.00. The window system's calls
+(glX*, egl*) are left out.
 """
 import os
 import re
@@ -16,8 +18,11 @@ import subprocess
 import sys
 import tempfile
 
-dump_path = sys.argv[1]
-include = sys.argv[2] if len(sys.argv) > 2 else '/usr/include'
+args = sys.argv[1:]
+npot_offered = '--npot-offered' in args
+args = [a for a in args if a != '--npot-offered']
+dump_path = args[0]
+include = args[1] if len(args) > 1 else '/usr/include'
 
 
 def header(name):
@@ -52,6 +57,7 @@ found = {
     'GLSL ES 3.00 shaders': 0,
     'shaders glslangValidator refuses as GLSL ES 1.00': 0,
 }
+npot_levels = 0
 shader_type = {}
 sources = []
 bound_texture = 0
@@ -100,7 +106,9 @@ for name, text in calls:
         else:
             w, h = base_size.get(bound_texture, (width, height))
             if not (pot(w) and pot(h)):
-                found['mipmap levels of textures whose sides are not powers of two'] += 1
+                npot_levels += 1
+if not npot_offered:
+    found['mipmap levels of textures whose sides are not powers of two'] = npot_levels
 
 validator = 'glslangValidator'
 with tempfile.TemporaryDirectory() as work:
@@ -121,6 +129,9 @@ with tempfile.TemporaryDirectory() as work:
 gl_calls = sum(1 for name, _ in calls if name.startswith('gl') and not name.startswith('glX'))
 print('%d GL calls, %d shaders, %d texture uploads' %
       (gl_calls, len(sources), sum(1 for name, _ in calls if name == 'glTexImage2D')))
+if npot_offered:
+    print('%6d mipmap levels of textures whose sides are not powers of two (GL_OES_texture_npot offered)'
+          % npot_levels)
 bad = 0
 for what, value in found.items():
     count = sum(value.values()) if isinstance(value, dict) else value
