@@ -1,15 +1,17 @@
 #pragma once
 
 // Types and constants only: every GL call goes through the table below, so a
-// fake can stand in and nothing links against a GL library directly.
+// fake can stand in and nothing links against a GL library directly. The
+// GL ES 2.0 header: what only 3.0 has does not even compile here.
 #define GL_GLES_PROTOTYPES 0
-#include <GLES3/gl3.h>
+#include <GLES2/gl2.h>
 
-// The GL ES 3.0 entry points the renderer uses, as (name without "gl", pointer type).
+// The GL ES 2.0 entry points the renderer uses, as (name without "gl", pointer type).
 // One list, so the table and whatever fills it cannot drift apart.
 #define TERRABO_GL_ENTRIES(X)                                                                      \
     X(ActiveTexture, PFNGLACTIVETEXTUREPROC)                                                       \
     X(AttachShader, PFNGLATTACHSHADERPROC)                                                         \
+    X(BindAttribLocation, PFNGLBINDATTRIBLOCATIONPROC)                                             \
     X(BindBuffer, PFNGLBINDBUFFERPROC)                                                             \
     X(BindTexture, PFNGLBINDTEXTUREPROC)                                                           \
     X(BlendFunc, PFNGLBLENDFUNCPROC)                                                               \
@@ -40,6 +42,7 @@
     X(GetProgramiv, PFNGLGETPROGRAMIVPROC)                                                         \
     X(GetShaderInfoLog, PFNGLGETSHADERINFOLOGPROC)                                                 \
     X(GetShaderiv, PFNGLGETSHADERIVPROC)                                                           \
+    X(GetString, PFNGLGETSTRINGPROC)                                                               \
     X(GetUniformLocation, PFNGLGETUNIFORMLOCATIONPROC)                                             \
     X(LinkProgram, PFNGLLINKPROGRAMPROC)                                                           \
     X(PixelStorei, PFNGLPIXELSTOREIPROC)                                                           \
@@ -59,10 +62,24 @@
 
 namespace terrabo {
 
+// What a context offers beyond GL ES 2.0, which is all the renderer needs.
+// (Indices are 16-bit everywhere, so 32-bit ones never matter.)
+struct GlFeatures {
+    int esMajor = 2; // 3 for GL ES 3.0 and later: GLSL ES 3.00 shaders
+    bool npotMipmaps = false; // mipmaps of any size (3.0, or GL_OES_texture_npot)
+
+    // From the context's GL_VERSION ("OpenGL ES 3.2 Mesa ...") and
+    // GL_EXTENSIONS strings; null strings read as a bare 2.0.
+    static GlFeatures of(const char* version, const char* extensions);
+};
+
 struct GlApi {
 #define TERRABO_GL_SLOT(name, type) type name = nullptr;
     TERRABO_GL_ENTRIES(TERRABO_GL_SLOT)
 #undef TERRABO_GL_SLOT
+
+    // Learnt from the context when the table is filled.
+    GlFeatures features;
 
     // True when every entry is filled.
     bool complete() const;

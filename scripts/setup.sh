@@ -12,6 +12,8 @@ packages=(
   libcurl4-openssl-dev libboost-dev libssl-dev nlohmann-json3-dev libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libgles-dev libegl-dev libgl1-mesa-dri mesa-utils
+  # The shaders checked as GLSL ES 1.00 and 3.00; a GL ES 2.0 session's calls recorded.
+  glslang-tools apitrace
   xvfb xauth x11-apps xdotool dbus-daemon fonts-liberation xplanet-images imagemagick
   wrk nginx-light curl clang libclang-rt-14-dev
   libfreetype-dev chromium

@@ -55,13 +55,16 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::buildPrograms() {
-    sprite_.id =
-        buildShaderProgram(gl_, "picture shader", shaders::kSpriteVertex, shaders::kSpriteFragment);
+    const int es = gl_.features.esMajor;
+    const shaders::ProgramSources sprite = shaders::spriteProgram(es);
+    sprite_.id = buildShaderProgram(gl_, "picture shader", sprite.vertex.c_str(),
+                                    sprite.fragment.c_str(), shaders::kSpriteAttributes);
     // The one lamp of the world's scenes; other counts come when a scene has them.
     if (!sprite_.id || !buildLitProgram(1))
         return false;
-    unlit_.id =
-        buildShaderProgram(gl_, "unlit mesh shader", shaders::kUnlitVertex, shaders::kUnlitFragment);
+    const shaders::ProgramSources unlit = shaders::unlitProgram(es);
+    unlit_.id = buildShaderProgram(gl_, "unlit mesh shader", unlit.vertex.c_str(),
+                                   unlit.fragment.c_str(), shaders::kAttributes);
     if (!unlit_.id)
         return false;
 
@@ -95,8 +98,10 @@ bool Renderer::buildLitProgram(std::size_t lights) {
     MeshProgram& m = lit_[lights];
     if (m.id)
         return true;
-    const std::string fragment = shaders::meshFragmentFor(static_cast<int>(lights));
-    m.id = buildShaderProgram(gl_, "mesh shader", shaders::kMeshVertex, fragment.c_str());
+    const shaders::ProgramSources lit =
+        shaders::litProgram(gl_.features.esMajor, static_cast<int>(lights));
+    m.id = buildShaderProgram(gl_, "mesh shader", lit.vertex.c_str(), lit.fragment.c_str(),
+                              shaders::kAttributes);
     if (!m.id)
         return false;
     auto at = [this, &m](const char* name) { return gl_.GetUniformLocation(m.id, name); };

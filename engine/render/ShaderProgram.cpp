@@ -29,7 +29,7 @@ unsigned compile(const GlApi& gl, const char* program, GLenum type, const char* 
 } // namespace
 
 unsigned buildShaderProgram(const GlApi& gl, const char* name, const char* vertexSource,
-                            const char* fragmentSource) {
+                            const char* fragmentSource, std::span<const char* const> attributes) {
     const unsigned vs = compile(gl, name, GL_VERTEX_SHADER, vertexSource);
     // One message is enough: a broken vertex stage says why.
     const unsigned fs = vs ? compile(gl, name, GL_FRAGMENT_SHADER, fragmentSource) : 0;
@@ -42,6 +42,8 @@ unsigned buildShaderProgram(const GlApi& gl, const char* name, const char* verte
     if (program) {
         gl.AttachShader(program, vs);
         gl.AttachShader(program, fs);
+        for (std::size_t i = 0; i < attributes.size(); ++i)
+            gl.BindAttribLocation(program, static_cast<GLuint>(i), attributes[i]);
         gl.LinkProgram(program);
     }
     // Attached shaders live on with the program; ours are no longer needed.

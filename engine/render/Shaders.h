@@ -4,28 +4,72 @@
 
 namespace terrabo::shaders {
 
+// One body per stage, written in the words both shading languages share; a
+// preamble per version names the rest (GLSL ES 1.00 for GL ES 2.0 contexts,
+// 3.00 for 3.0 ones): ATTRIBUTE, VARYING (out of the vertex stage, into the
+// fragment stage), TEXTURE and FRAG_COLOR. Attribute locations are bound
+// before linking, as 1.00 has no layout qualifiers.
+enum class Stage { Vertex, Fragment };
+
+inline constexpr const char* kVertexPreamble100 = "#version 100\n"
+                                                  "#define ATTRIBUTE attribute\n"
+                                                  "#define VARYING varying\n";
+inline constexpr const char* kVertexPreamble300 = "#version 300 es\n"
+                                                  "#define ATTRIBUTE in\n"
+                                                  "#define VARYING out\n";
+inline constexpr const char* kFragmentPreamble100 = "#version 100\n"
+                                                    "#define VARYING varying\n"
+                                                    "#define TEXTURE texture2D\n"
+                                                    "#define FRAG_COLOR gl_FragColor\n";
+inline constexpr const char* kFragmentPreamble300 = "#version 300 es\n"
+                                                    "#define VARYING in\n"
+                                                    "#define TEXTURE texture\n"
+                                                    "#define FRAG_COLOR fragColor\n"
+                                                    "out highp vec4 fragColor;\n";
+
+// The full source of a stage for a context of GL ES `esMajor` (2 or 3);
+// `defines` go between the preamble and the body.
+inline std::string source(int esMajor, Stage stage, const char* body, const std::string& defines = {}) {
+    const bool v3 = esMajor >= 3;
+    std::string out = stage == Stage::Vertex ? (v3 ? kVertexPreamble300 : kVertexPreamble100)
+                                             : (v3 ? kFragmentPreamble300 : kFragmentPreamble100);
+    return out + defines + body;
+}
+
+// Vertex attributes, at the same locations in every program.
+inline constexpr const char* kAttributes[] = {"aPosition", "aNormal", "aUv"};
+inline constexpr const char* kSpriteAttributes[] = {"aCorner"};
+
+// Fragment stages ask for high precision where the GPU has it: GL ES 2.0
+// makes it optional there, and the Mali-400 has none.
+#define TERRABO_FRAGMENT_PRECISION                                                                 \
+    "#ifdef GL_FRAGMENT_PRECISION_HIGH\n"                                                          \
+    "precision highp float;\n"                                                                     \
+    "#else\n"                                                                                      \
+    "precision mediump float;\n"                                                                   \
+    "#endif\n"
+
 // Pictures: a unit quad scaled to the content size; premultiplied texels times
 // a premultiplied tint.
-inline constexpr const char* kSpriteVertex = R"(#version 300 es
-layout(location = 0) in vec2 aCorner;
+inline constexpr const char* kSpriteVertex = R"(
+ATTRIBUTE vec2 aCorner;
 uniform mat4 uMvp;
 uniform vec2 uSize;
 uniform vec4 uUv; // u at the left, v at the bottom, u at the right, v at the top
-out vec2 vUv;
+VARYING vec2 vUv;
 void main() {
     vUv = mix(uUv.xy, uUv.zw, aCorner);
     gl_Position = uMvp * vec4(aCorner * uSize, 0.0, 1.0);
 }
 )";
 
-inline constexpr const char* kSpriteFragment = R"(#version 300 es
+inline constexpr const char* kSpriteFragment = R"(
 precision mediump float;
-in vec2 vUv;
+VARYING vec2 vUv;
 uniform sampler2D uTexture;
 uniform vec4 uTint;
-out vec4 fragColor;
 void main() {
-    fragColor = texture(uTexture, vUv) * uTint;
+    FRAG_COLOR = TEXTURE(uTexture, vUv) * uTint;
 }
 )";
 
@@ -35,17 +79,18 @@ inline constexpr int kMaxLights = 4;
 // each light's ambient, diffuse and Blinn specular parts, clamped), the
 // texture modulating the lit colour. The fragment stage is built once per
 // number of lights (meshFragmentFor): a loop of a fixed count unrolls, where
-// one bounded by a uniform costs a software rasteriser a third of the frame.
-inline constexpr const char* kMeshVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
+// one bounded by a uniform costs a software rasteriser a third of the frame
+// (and GLSL ES 1.00 allows no other loop).
+inline constexpr const char* kMeshVertex = R"(
+ATTRIBUTE vec3 aPosition;
+ATTRIBUTE vec3 aNormal;
+ATTRIBUTE vec2 aUv;
 uniform mat4 uModelView;
 uniform mat4 uProjection;
 uniform mat3 uNormalMatrix;
-out vec3 vEyePosition;
-out vec3 vNormal;
-out vec2 vUv;
+VARYING vec3 vEyePosition;
+VARYING vec3 vNormal;
+VARYING vec2 vUv;
 void main() {
     vec4 eye = uModelView * vec4(aPosition, 1.0);
     vEyePosition = eye.xyz;
@@ -55,13 +100,11 @@ void main() {
 }
 )";
 
-inline constexpr const char* kMeshFragmentHeader = "#version 300 es\n#define LIGHT_COUNT ";
-inline constexpr const char* kMeshFragmentBody = R"(
-precision highp float;
+inline constexpr const char* kMeshFragmentBody = TERRABO_FRAGMENT_PRECISION R"(
 const int kMaxLights = 4;
-in vec3 vEyePosition;
-in vec3 vNormal;
-in vec2 vUv;
+VARYING vec3 vEyePosition;
+VARYING vec3 vNormal;
+VARYING vec2 vUv;
 uniform vec4 uWorldAmbient;
 uniform vec4 uAmbient;
 uniform vec4 uDiffuse;
@@ -73,7 +116,6 @@ uniform vec4 uLightDiffuse[kMaxLights];
 uniform vec4 uLightSpecular[kMaxLights];
 uniform int uTextured;
 uniform sampler2D uTexture;
-out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
     vec3 toEye = normalize(-vEyePosition);
@@ -91,24 +133,25 @@ void main() {
             colour += uLightSpecular[i].rgb * uSpecular.rgb * spot;
         }
     }
-    vec4 texel = uTextured != 0 ? texture(uTexture, vUv) : vec4(1.0);
-    fragColor = vec4(clamp(colour, 0.0, 1.0), uDiffuse.a) * texel;
+    vec4 texel = uTextured != 0 ? TEXTURE(uTexture, vUv) : vec4(1.0);
+    FRAG_COLOR = vec4(clamp(colour, 0.0, 1.0), uDiffuse.a) * texel;
 }
 )";
 
-inline std::string meshFragmentFor(int lights) {
-    return kMeshFragmentHeader + std::to_string(lights) + kMeshFragmentBody;
+inline std::string meshFragmentFor(int esMajor, int lights) {
+    return source(esMajor, Stage::Fragment, kMeshFragmentBody,
+                  "#define LIGHT_COUNT " + std::to_string(lights) + "\n");
 }
 
 // Meshes whose lit colour is known to clamp to white everywhere on screen: the
 // texel as it is. The vertex stage computes the position exactly as the lit
 // program does, so both cover the same pixels with the same depths and texels.
-inline constexpr const char* kUnlitVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 2) in vec2 aUv;
+inline constexpr const char* kUnlitVertex = R"(
+ATTRIBUTE vec3 aPosition;
+ATTRIBUTE vec2 aUv;
 uniform mat4 uModelView;
 uniform mat4 uProjection;
-out vec2 vUv;
+VARYING vec2 vUv;
 void main() {
     vec4 eye = uModelView * vec4(aPosition, 1.0);
     vUv = aUv;
@@ -116,17 +159,38 @@ void main() {
 }
 )";
 
-inline constexpr const char* kUnlitFragment = R"(#version 300 es
-precision highp float;
-in vec2 vUv;
+inline constexpr const char* kUnlitFragment = TERRABO_FRAGMENT_PRECISION R"(
+VARYING vec2 vUv;
 uniform float uAlpha;
 uniform int uTextured;
 uniform sampler2D uTexture;
-out vec4 fragColor;
 void main() {
-    vec4 texel = uTextured != 0 ? texture(uTexture, vUv) : vec4(1.0);
-    fragColor = vec4(1.0, 1.0, 1.0, uAlpha) * texel;
+    vec4 texel = uTextured != 0 ? TEXTURE(uTexture, vUv) : vec4(1.0);
+    FRAG_COLOR = vec4(1.0, 1.0, 1.0, uAlpha) * texel;
 }
 )";
+
+#undef TERRABO_FRAGMENT_PRECISION
+
+// Every program the renderer builds, for one context version: name, vertex
+// and fragment source. The lit mesh program comes once per light count.
+struct ProgramSources {
+    std::string name;
+    std::string vertex;
+    std::string fragment;
+};
+
+inline ProgramSources spriteProgram(int esMajor) {
+    return {"sprite", source(esMajor, Stage::Vertex, kSpriteVertex),
+            source(esMajor, Stage::Fragment, kSpriteFragment)};
+}
+inline ProgramSources unlitProgram(int esMajor) {
+    return {"unlit", source(esMajor, Stage::Vertex, kUnlitVertex),
+            source(esMajor, Stage::Fragment, kUnlitFragment)};
+}
+inline ProgramSources litProgram(int esMajor, int lights) {
+    return {"mesh-" + std::to_string(lights) + "-lights", source(esMajor, Stage::Vertex, kMeshVertex),
+            meshFragmentFor(esMajor, lights)};
+}
 
 } // namespace terrabo::shaders

@@ -17,6 +17,10 @@ bool pixelsFillSize(const Image& image) {
     return image.rgba.size() >= needed;
 }
 
+bool powerOfTwo(int side) {
+    return side > 0 && (side & (side - 1)) == 0;
+}
+
 } // namespace
 
 bool TextureCache::Entry::held() const {
@@ -93,16 +97,24 @@ unsigned TextureCache::upload(Image image) {
     gl_.BindTexture(GL_TEXTURE_2D, id);
     gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     premultiplyAlpha(image);
+    // GL ES 2.0 samples a mipmapped texture whose sides are not powers of two
+    // as black, unless the driver says otherwise. Such pictures (buttons,
+    // labels, bars: drawn near their own size) go up as they are, filtered
+    // linearly, which at half size averages the same texels the next level would.
+    const bool mipmaps = gl_.features.npotMipmaps ||
+                         (powerOfTwo(image.width) && powerOfTwo(image.height));
     // The whole chain down to one texel, made here: the driver's own mipmap
-    // builder costs more at start-up than the averaging does.
+    // builder costs more at start-up than the averaging does. The internal
+    // format is the format, as GL ES 2.0 wants it (3.0 takes that too).
     for (GLint level = 0;; ++level) {
-        gl_.TexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+        gl_.TexImage2D(GL_TEXTURE_2D, level, GL_RGBA, image.width, image.height, 0, GL_RGBA,
                        GL_UNSIGNED_BYTE, image.rgba.data());
-        if (image.width == 1 && image.height == 1)
+        if (!mipmaps || (image.width == 1 && image.height == 1))
             break;
         image = halved(image);
     }
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                      mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);

@@ -15,7 +15,7 @@ namespace terrabo {
 struct GlApi;
 
 // GPU copies of pictures, made at first use with their mipmaps built on the
-// CPU. Pictures of files are kept by file name and decoded for the upload
+// CPU where the context allows them (see upload). Pictures of files are kept by file name and decoded for the upload
 // only; pictures made at run time by their pixels' identity. An entry lives
 // as long as someone still holds a picture of it: a picture nobody holds can
 // never be drawn again, so its texture is freed at the next upload or sweep.

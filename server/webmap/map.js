@@ -1,6 +1,7 @@
 // The interactive map of /maps: drawn with MapLibre GL from the tiles,
-// glyphs and library this server serves, nothing from elsewhere. Without
-// WebGL the page keeps its SVG picture.
+// glyphs and library this server serves, nothing from elsewhere. WebGL 1 is
+// enough (the library steps down to it where WebGL 2 is missing, as on phones
+// whose GPUs have GL ES 2.0 only); without WebGL the page keeps its SVG picture.
 (function () {
   'use strict';
   var frame = document.getElementById('map');

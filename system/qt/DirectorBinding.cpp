@@ -127,7 +127,7 @@ bool DirectorBinding::ensureRenderer() {
             director_.setRenderer(renderer_.get());
         } else {
             glFailed_ = true;
-            logLine("OpenGL ES 3.0 is not available; nothing will be drawn");
+            logLine("OpenGL ES 2.0 is not available; nothing will be drawn");
         }
     }
     return renderer_ != nullptr;

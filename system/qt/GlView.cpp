@@ -81,10 +81,29 @@ GlView::~GlView() {
         destroying();
 }
 
+// GL ES 3.0 where the driver has it, else 2.0 (the PinePhone's Mali-400, the
+// Librem 5's Vivante). Qt's GLX backend steps down by itself when 3.0 is
+// refused, its EGL one (Wayland) fails instead: one context is tried first,
+// when there is an application to make it. The renderer reads the version it
+// got from the context.
+static int glesMajorOnOffer() {
+    if (!QGuiApplication::instance())
+        return 3;
+    static const int major = [] {
+        QSurfaceFormat wanted;
+        wanted.setRenderableType(QSurfaceFormat::OpenGLES);
+        wanted.setVersion(3, 0);
+        QOpenGLContext probe;
+        probe.setFormat(wanted);
+        return probe.create() && probe.format().majorVersion() >= 3 ? 3 : 2;
+    }();
+    return major;
+}
+
 QSurfaceFormat GlView::surfaceFormat() {
     QSurfaceFormat format;
     format.setRenderableType(QSurfaceFormat::OpenGLES);
-    format.setVersion(3, 0);
+    format.setVersion(glesMajorOnOffer(), 0);
     format.setRedBufferSize(8);
     format.setGreenBufferSize(8);
     format.setBlueBufferSize(8);

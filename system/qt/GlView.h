@@ -18,7 +18,7 @@ namespace terrabo {
 
 enum class TouchPhaseQt { Began, Moved, Ended, Cancelled };
 
-// The rendering view: a GL ES 3.0 window (32-bit RGBA, 16-bit depth) that turns
+// The rendering view: a GL ES 3.0 or 2.0 window (32-bit RGBA, 16-bit depth) that turns
 // fingers and the mouse into touches and paints whenever its frame trigger asks.
 //
 // It is a native window held in the widget tree by a container widget, so

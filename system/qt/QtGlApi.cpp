@@ -13,7 +13,12 @@ bool loadGlApi(GlApi& api) {
     if (!context)
         return false;
     TERRABO_GL_ENTRIES(TERRABO_GL_RESOLVE)
-    return api.complete();
+    if (!api.complete())
+        return false;
+    // The context Qt made, which may be 2.0 where 3.0 was asked for.
+    auto text = [&api](GLenum name) { return reinterpret_cast<const char*>(api.GetString(name)); };
+    api.features = GlFeatures::of(text(GL_VERSION), text(GL_EXTENSIONS));
+    return true;
 }
 
 #undef TERRABO_GL_RESOLVE

@@ -285,6 +285,46 @@ async function main() {
     await browser.close();
   }
 
+  // WebGL 1 only, as on the phones whose GPUs have GL ES 2.0: the map still
+  // draws, through the library's WebGL 1 path. Once with Chromium's own switch,
+  // once with the page refused a WebGL 2 context (whichever way the browser
+  // comes to lack it).
+  for (const [how, args, refuse] of [['--disable-webgl2', ['--disable-webgl2'], false],
+                                     ['no webgl2 context', [], true]]) {
+    const gl1 = await launch(args);
+    try {
+      const context = await guardedContext(gl1, outside);
+      await context.addInitScript((refuseWebgl2) => {
+        window.contextsAsked = [];
+        const get = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (type, options) {
+          const made = type === 'webgl2' && refuseWebgl2 ? null : get.call(this, type, options);
+          window.contextsAsked.push(`${type}:${made ? 'made' : 'refused'}`);
+          return made;
+        };
+      }, refuse);
+      const { page, errors, state } = await openMap(context, base, 'Sahara');
+      const asked = await page.evaluate(() => window.contextsAsked);
+      check(asked.includes('webgl:made') && !asked.includes('webgl2:made'),
+            `${how}: the map has WebGL 1 only (${asked.join(' ')})`);
+      check(state === 'live', `${how}: the live map shows on WebGL 1 (${state})`);
+      if (state === 'live') {
+        const s = await mapState(page);
+        check(s.shown.includes('land') && !s.svg, `${how}: land drawn, no picture left (${s.shown.join(' ')})`);
+        const colors = await colorsAt(page, [[5, 25], [-20, 10]]);
+        check(near(colors[0], LAND) && near(colors[1], WATER),
+              `${how}: land and water in their colours (${colors.join(' | ')})`);
+      } else {
+        const svg = await page.evaluate(() => !!document.querySelector('#map > svg'));
+        check(svg, `${how}: at least the picture shows`);
+      }
+      check(errors.length === 0, `${how}: no script errors ${errors.join('; ')}`);
+      if (shotDir && !refuse) await page.screenshot({ path: path.join(shotDir, 'map-webgl1.png') });
+    } finally {
+      await gl1.close();
+    }
+  }
+
   // Without WebGL the picture stays.
   const noGl = await launch(['--disable-3d-apis']);
   try {

@@ -50,9 +50,15 @@ std::unique_ptr<GlContext> GlContext::create(int pixelWidth, int pixelHeight, st
     format.setAlphaBufferSize(8);
     format.setDepthBufferSize(16);
     p.context.setFormat(format);
-    if (!p.context.create() || !p.context.isOpenGLES() || p.context.format().majorVersion() < 3) {
-        why = "no OpenGL ES 3.0 context";
-        return nullptr;
+    // As the app does: 3.0 asked for, 2.0 taken (MESA_GLES_VERSION_OVERRIDE=2.0
+    // makes Mesa offer no more, as the drivers of the PinePhone and the Librem 5).
+    if (!p.context.create() || !p.context.isOpenGLES()) {
+        format.setVersion(2, 0);
+        p.context.setFormat(format);
+        if (!p.context.create() || !p.context.isOpenGLES()) {
+            why = "no OpenGL ES context";
+            return nullptr;
+        }
     }
     p.surface.setFormat(p.context.format());
     p.surface.create();
@@ -72,6 +78,11 @@ std::unique_ptr<GlContext> GlContext::create(int pixelWidth, int pixelHeight, st
         why = "the GL function table is incomplete";
         return nullptr;
     }
+    // On 2.0 the renderer is told GL_OES_texture_npot is missing, as the
+    // strictest driver has it, so the pictures it then draws without
+    // mipmaps are checked too.
+    if (gl->api_.features.esMajor < 3)
+        gl->api_.features.npotMipmaps = false;
     gl->renderer_ = std::make_unique<Renderer>(gl->api_);
     return gl;
 }

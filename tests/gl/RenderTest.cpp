@@ -241,6 +241,38 @@ TEST_F(RenderTest, TransparentEdgesLeaveNoDarkFringe) {
     }
 }
 
+TEST_F(RenderTest, TheContextIsTheVersionTheDriverOffers) {
+    // The suite runs again with Mesa offering GL ES 2.0 only; that run must
+    // really be on 2.0, and the plain one on 3.0.
+    const char* override = std::getenv("MESA_GLES_VERSION_OVERRIDE");
+    const int offered = override && override[0] == '2' ? 2 : 3;
+    EXPECT_EQ(gl_->features().esMajor, offered);
+}
+
+TEST_F(RenderTest, PicturesOfEverySizeAreDrawnLargeAndSmall) {
+    // A driver that allows mipmaps for power-of-two sides only samples any
+    // other mipmapped texture as black: each of these is drawn at its own
+    // size, magnified or made smaller, and must show its colour everywhere.
+    struct Case {
+        int width, height;
+        float scale;
+    };
+    const Case cases[] = {{64, 32, 1},   {64, 32, 0.33f}, {100, 100, 1}, {100, 100, 0.33f},
+                          {36, 20, 3},   {36, 20, 0.5f},  {192, 16, 0.33f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at " << c.scale);
+        renderer().clear(kBackground);
+        const auto image = filledImage(c.width, c.height, [](int, int) {
+            return std::array<std::uint8_t, 4>{40, 220, 90, 255};
+        });
+        const Size size{c.width / kScale * c.scale, c.height / kScale * c.scale};
+        drawPicture(image, {10, 10}, size);
+        frame_ = {};
+        expectColour({10 + size.width / 2, 10 + size.height / 2}, {40, 220, 90});
+        expectColour({10.5f, 10.5f}, {40, 220, 90});
+    }
+}
+
 TEST_F(RenderTest, ALitMeshIsBrightTowardTheLightAndAmbientAway) {
     // Directional light from +X; texture red. The dark side keeps the world's
     // ambient 0.2 times the material's ambient 1, modulated by the texture.

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace terrabo::test {
 namespace {
 FakeGl* current = nullptr;
+
+bool powerOfTwo(GLsizei side) {
+    return side > 0 && (side & (side - 1)) == 0;
 }
+} // namespace
 
 // The table's entries, as captureless lambdas reaching the one live fake.
 struct FakeGlCalls {
@@ -14,11 +19,20 @@ struct FakeGlCalls {
 
     static void complain(std::string what) { gl().misuse.push_back(std::move(what)); }
 
+    static bool es2() { return gl().esMajor < 3; }
+    static bool npotMipmaps() { return !es2() || gl().npotExtension; }
+
     static void fill(GlApi& api) {
         api.ActiveTexture = [](GLenum) {};
         api.AttachShader = [](GLuint program, GLuint shader) {
             if (!gl().programs.count(program) || !gl().shaders.count(shader))
                 complain("attach of an unknown program or shader");
+        };
+        api.BindAttribLocation = [](GLuint program, GLuint, const GLchar* name) {
+            if (!gl().programs.count(program))
+                complain("attribute location of an unknown program");
+            if (!name)
+                complain("attribute location without a name");
         };
         api.BindBuffer = [](GLenum target, GLuint buffer) {
             if (buffer && !gl().buffers.count(buffer))
@@ -80,12 +94,21 @@ struct FakeGlCalls {
         api.DrawArrays = [](GLenum mode, GLint, GLsizei count) { record(false, mode, count); };
         api.DrawElements = [](GLenum mode, GLsizei count, GLenum type, const void* offset) {
             const GLuint buffer = gl().boundBuffer_[GL_ELEMENT_ARRAY_BUFFER];
-            if (type != GL_UNSIGNED_SHORT)
-                complain("indices not 16-bit");
+            std::size_t indexBytes = 2;
+            if (type == GL_UNSIGNED_INT) {
+                indexBytes = 4;
+                if (es2() && !gl().uintIndexExtension)
+                    complain("32-bit indices on GL ES 2.0 without GL_OES_element_index_uint");
+            } else if (type == GL_UNSIGNED_BYTE) {
+                indexBytes = 1;
+            } else if (type != GL_UNSIGNED_SHORT) {
+                complain("indices of no index type");
+            }
             if (!buffer) {
                 complain("indices from client memory");
             } else {
-                const auto end = reinterpret_cast<std::uintptr_t>(offset) + std::size_t(count) * 2;
+                const auto end =
+                    reinterpret_cast<std::uintptr_t>(offset) + std::size_t(count) * indexBytes;
                 if (end > std::size_t(gl().bufferBytes_[buffer]))
                     complain("indices past the end of their buffer");
             }
@@ -118,7 +141,26 @@ struct FakeGlCalls {
         };
         api.GetShaderiv = [](GLuint shader, GLenum, GLint* value) {
             const GLenum failing = gl().failCompileOf;
-            *value = failing && gl().shaderType_[shader] == failing ? GL_FALSE : GL_TRUE;
+            const bool fails = (failing && gl().shaderType_[shader] == failing) ||
+                               gl().refusedShaders_.count(shader);
+            *value = fails ? GL_FALSE : GL_TRUE;
+        };
+        api.GetString = [](GLenum name) -> const GLubyte* {
+            // Each name's text stays put, as a driver's does.
+            static std::map<GLenum, std::string> texts;
+            std::string& text = texts[name];
+            if (name == GL_VERSION) {
+                text = es2() ? "OpenGL ES 2.0 Fake" : "OpenGL ES 3.0 Fake";
+            } else if (name == GL_EXTENSIONS) {
+                text = "GL_OES_rgb8_rgba8";
+                if (gl().npotExtension)
+                    text += " GL_OES_texture_npot";
+                if (gl().uintIndexExtension)
+                    text += " GL_OES_element_index_uint";
+            } else {
+                text = "Fake";
+            }
+            return reinterpret_cast<const GLubyte*>(text.c_str());
         };
         api.GetUniformLocation = [](GLuint program, const GLchar*) -> GLint {
             if (!gl().programs.count(program))
@@ -132,16 +174,45 @@ struct FakeGlCalls {
                 complain("a scissor of negative size");
             gl().scissor = {x, y, w, h};
         };
-        api.ShaderSource = [](GLuint, GLsizei, const GLchar* const*, const GLint*) {};
-        api.TexImage2D = [](GLenum, GLint level, GLint, GLsizei width, GLsizei height, GLint,
-                            GLenum, GLenum, const void*) {
-            if (!gl().boundTexture_)
+        api.ShaderSource = [](GLuint shader, GLsizei count, const GLchar* const* strings,
+                              const GLint* lengths) {
+            std::string source;
+            for (GLsizei i = 0; i < count; ++i)
+                source.append(strings[i], lengths && lengths[i] >= 0 ? std::size_t(lengths[i])
+                                                                      : std::strlen(strings[i]));
+            // A 2.0 driver knows GLSL ES 1.00 only and fails the compile.
+            if (es2() && source.find("#version 300 es") != std::string::npos) {
+                complain("a GLSL ES 3.00 shader on GL ES 2.0");
+                gl().refusedShaders_.insert(shader);
+            }
+            gl().shaderSources.push_back(std::move(source));
+        };
+        api.TexImage2D = [](GLenum, GLint level, GLint internalFormat, GLsizei width,
+                            GLsizei height, GLint, GLenum format, GLenum, const void*) {
+            const GLuint texture = gl().boundTexture_;
+            if (!texture)
                 complain("pixels with no texture bound");
+            // GL ES 2.0 takes no sized internal format such as GL_RGBA8.
+            if (es2() && internalFormat != GLint(format))
+                complain("an internal format other than the format on GL ES 2.0");
+            auto& levels = gl().textureState_[texture].levels;
+            if (level > 0 && !npotMipmaps() && levels.count(0) &&
+                !(powerOfTwo(levels[0].first) && powerOfTwo(levels[0].second)))
+                complain("a mipmap level of a texture whose sides are not powers of two");
+            levels[level] = {width, height};
             if (level == 0)
                 ++gl().textureUploads;
-            gl().levelUploads.push_back({gl().boundTexture_, level, width, height});
+            gl().levelUploads.push_back({texture, level, width, height, internalFormat});
         };
-        api.TexParameteri = [](GLenum, GLenum, GLint) {};
+        api.TexParameteri = [](GLenum, GLenum name, GLint value) {
+            auto& t = gl().textureState_[gl().boundTexture_];
+            if (name == GL_TEXTURE_MIN_FILTER)
+                t.minFilter = value;
+            else if (name == GL_TEXTURE_WRAP_S)
+                t.wrapS = value;
+            else if (name == GL_TEXTURE_WRAP_T)
+                t.wrapT = value;
+        };
         api.Uniform1f = [](GLint, GLfloat) {};
         api.Uniform1i = [](GLint, GLint) {};
         api.Uniform2f = [](GLint, GLfloat, GLfloat) {};
@@ -169,10 +240,40 @@ struct FakeGlCalls {
         }
     }
 
+    // What the driver samples as black: a texture missing levels its filter
+    // reads, or, on GL ES 2.0, one of other than power-of-two sides that is
+    // mipmapped or repeats.
+    static void checkComplete(GLuint texture) {
+        const auto it = gl().textureState_.find(texture);
+        if (!texture || it == gl().textureState_.end())
+            return;
+        const FakeGl::TextureState& t = it->second;
+        const auto base = t.levels.find(0);
+        if (base == t.levels.end()) {
+            complain("draw samples a texture with no pixels");
+            return;
+        }
+        const bool mipmapped = t.minFilter != GL_LINEAR && t.minFilter != GL_NEAREST;
+        auto [w, h] = base->second;
+        if (es2() && !gl().npotExtension && !(powerOfTwo(w) && powerOfTwo(h)) &&
+            (mipmapped || t.wrapS != GL_CLAMP_TO_EDGE || t.wrapT != GL_CLAMP_TO_EDGE))
+            complain("draw samples a texture GL ES 2.0 holds incomplete (sides not powers of two)");
+        if (!mipmapped)
+            return;
+        for (GLint level = 1; w > 1 || h > 1; ++level) {
+            w = std::max(1, w / 2), h = std::max(1, h / 2);
+            const auto l = t.levels.find(level);
+            if (l == t.levels.end() || l->second != std::make_pair(w, h)) {
+                complain("draw samples a mipmapped texture missing a level");
+                return;
+            }
+        }
+    }
     static void record(bool indexed, GLenum mode, GLsizei count) {
         FakeGl& g = gl();
         if (!g.program_)
             complain("draw with no program");
+        checkComplete(g.boundTexture_);
         g.draws.push_back({indexed, mode, count, g.program_, g.boundTexture_,
                            g.boundBuffer_[GL_ARRAY_BUFFER], g.boundBuffer_[GL_ELEMENT_ARRAY_BUFFER],
                            g.enabled_.count(GL_DEPTH_TEST) > 0, g.enabled_.count(GL_CULL_FACE) > 0,
@@ -181,9 +282,15 @@ struct FakeGlCalls {
     }
 };
 
-FakeGl::FakeGl() : outer_(current) {
+FakeGl::FakeGl(int esMajor) : esMajor(esMajor), outer_(current) {
     current = this;
     FakeGlCalls::fill(api);
+    learnFeatures();
+}
+
+void FakeGl::learnFeatures() {
+    auto text = [this](GLenum name) { return reinterpret_cast<const char*>(api.GetString(name)); };
+    api.features = GlFeatures::of(text(GL_VERSION), text(GL_EXTENSIONS));
 }
 
 FakeGl::~FakeGl() {

@@ -13,11 +13,16 @@ namespace terrabo::test {
 // A GL function table that keeps books instead of drawing: which objects are
 // alive, what was uploaded, what each draw saw. Calls that real GL would
 // reject or that would read past a buffer are written to `misuse`.
+// It plays a GL ES 2.0 or a 3.0 driver. As 2.0 it refuses what such a driver
+// refuses: GLSL ES 3.00 sources (the compile fails), sized internal formats,
+// mipmaps of textures whose sides are not powers of two (unless
+// `npotExtension`), 32-bit indices (unless `uintIndexExtension`). 3.0-only
+// entry points cannot be asked for at all: the table has none.
 // The table's plain function pointers reach the newest live instance through
 // a global; an inner one stands in for the outer until it goes.
 class FakeGl {
   public:
-    FakeGl();
+    explicit FakeGl(int esMajor = 3);
     ~FakeGl();
     FakeGl(const FakeGl&) = delete;
     FakeGl& operator=(const FakeGl&) = delete;
@@ -27,6 +32,12 @@ class FakeGl {
     // Knobs.
     GLenum failCompileOf = 0; // GL_VERTEX_SHADER or GL_FRAGMENT_SHADER
     bool failLink = false;
+    const int esMajor;
+    bool npotExtension = false;      // GL_OES_texture_npot, for a 2.0 driver
+    bool uintIndexExtension = false; // GL_OES_element_index_uint, for a 2.0 driver
+    // Fills api.features from the fake's version and extension strings, as
+    // loading the table from a real context does; again after a knob changed.
+    void learnFeatures();
 
     struct Draw {
         bool indexed = false;
@@ -56,6 +67,7 @@ class FakeGl {
         GLuint texture = 0;
         GLint level = 0;
         GLsizei width = 0, height = 0;
+        GLint internalFormat = 0;
     };
     int textureUploads = 0; // level 0 of a texture
     std::vector<LevelUpload> levelUploads;
@@ -68,6 +80,7 @@ class FakeGl {
     } scissor;
     int clears = 0;
     bool scissorOn() const { return enabled_.count(GL_SCISSOR_TEST) > 0; }
+    std::vector<std::string> shaderSources; // as given, in order
 
     int drawsOf(bool indexed) const;
 
@@ -79,6 +92,13 @@ class FakeGl {
     std::map<GLenum, GLuint> boundBuffer_;
     std::map<GLuint, GLsizeiptr> bufferBytes_;
     std::map<GLuint, GLenum> shaderType_;
+    std::set<GLuint> refusedShaders_;
+    struct TextureState {
+        std::map<GLint, std::pair<GLsizei, GLsizei>> levels;
+        GLint minFilter = GL_NEAREST_MIPMAP_LINEAR; // GL's own default
+        GLint wrapS = GL_REPEAT, wrapT = GL_REPEAT;
+    };
+    std::map<GLuint, TextureState> textureState_;
     GLuint boundTexture_ = 0;
     GLuint program_ = 0;
 };

@@ -61,7 +61,7 @@ class FileTextureTest : public RendererTest {
     ImageCache images;
 };
 
-TEST_F(FileTextureTest, OneTexturePerFileAndNoPixelsKeptAfterTheUpload) {
+TEST_P(FileTextureTest, OneTexturePerFileAndNoPixelsKeptAfterTheUpload) {
     const Picture a = images.picture("b1.png"), b = images.picture("b1.png");
     ASSERT_TRUE(a);
     EXPECT_TRUE(a.image->rgba.empty()) << "a picture of a file holds its size only";
@@ -76,7 +76,7 @@ TEST_F(FileTextureTest, OneTexturePerFileAndNoPixelsKeptAfterTheUpload) {
     EXPECT_TRUE(gl.misuse.empty()) << gl.misuse.front();
 }
 
-TEST_F(FileTextureTest, TheWholeMipChainIsUploadedWithoutTheDriversBuilder) {
+TEST_P(FileTextureTest, TheWholeMipChainIsUploadedWithoutTheDriversBuilder) {
     draw(images.picture("earth.jpg"));
     ASSERT_EQ(gl.draws.size(), 1u);
     const auto levels = levelsOf(gl.draws[0].texture);
@@ -90,7 +90,7 @@ TEST_F(FileTextureTest, TheWholeMipChainIsUploadedWithoutTheDriversBuilder) {
     EXPECT_EQ(gl.generatedMipmaps, 0);
 }
 
-TEST_F(FileTextureTest, APictureOfKnownSpanIsKeptNoLargerThanTheScreenShows) {
+TEST_P(FileTextureTest, APictureOfKnownSpanIsKeptNoLargerThanTheScreenShows) {
     Picture backdrop = images.picture("bg1.jpg");
     backdrop.screenSpan = 1.04f;
     struct Case {
@@ -114,7 +114,7 @@ TEST_F(FileTextureTest, APictureOfKnownSpanIsKeptNoLargerThanTheScreenShows) {
     EXPECT_EQ(gl.textures.size(), 1u) << "coarse copies are freed";
 }
 
-TEST_F(FileTextureTest, ANewRendererMakesItsTexturesAgainFromTheFile) {
+TEST_P(FileTextureTest, ANewRendererMakesItsTexturesAgainFromTheFile) {
     const Picture picture = images.picture("b1.png");
     draw(picture);
     // The context went away with its objects; the next one starts empty.
@@ -128,13 +128,52 @@ TEST_F(FileTextureTest, ANewRendererMakesItsTexturesAgainFromTheFile) {
     EXPECT_EQ(gl.drawsOf(false), 2);
 }
 
-TEST_F(FileTextureTest, AFileGoneBeforeItsUploadIsLoggedOnceAndNotDrawn) {
+TEST_P(FileTextureTest, AFileGoneBeforeItsUploadIsLoggedOnceAndNotDrawn) {
     const Picture picture = images.picture("b1.png");
     files.sizes.erase("b1.png");
     for (int frame = 0; frame < 3; ++frame)
         draw(picture);
     EXPECT_TRUE(gl.draws.empty());
     EXPECT_EQ(log.size(), 1u);
+}
+
+// What a texture looks like to the driver: each level's size and internal
+// format, and whether drawing it left anything the driver refuses.
+TEST(TextureRules, MipmapsOnlyWhereTheContextAllowsThemAndTheFormatIsTheFormat) {
+    struct Case {
+        const char* name;
+        int esMajor;
+        bool npotExtension;
+        int width, height;
+        std::size_t levels;
+    };
+    const Case cases[] = {
+        {"2.0, powers of two", 2, false, 64, 32, 7},
+        {"2.0, a button of other sides", 2, false, 100, 100, 1},
+        {"2.0, one side a power of two", 2, false, 192, 16, 1},
+        {"2.0 with GL_OES_texture_npot", 2, true, 100, 100, 7},
+        {"3.0, powers of two", 3, false, 64, 32, 7},
+        {"3.0, other sides", 3, false, 389, 68, 9},
+    };
+    setLogToStderr(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeGl gl(c.esMajor);
+        gl.npotExtension = c.npotExtension;
+        gl.learnFeatures();
+        {
+            Renderer renderer(gl.api);
+            renderer.beginFrame(640, 960, {320, 480});
+            renderer.drawPicture(Picture{"p", solidImage(c.width, c.height)}, Mat4::identity(),
+                                 {10, 10}, {}, 255, false, false);
+        }
+        ASSERT_EQ(gl.draws.size(), 1u);
+        EXPECT_EQ(gl.levelUploads.size(), c.levels);
+        for (const auto& level : gl.levelUploads)
+            EXPECT_EQ(level.internalFormat, GL_RGBA) << "level " << level.level;
+        EXPECT_TRUE(gl.misuse.empty()) << gl.misuse.front();
+    }
+    setLogToStderr(true);
 }
 
 TEST(Mipmaps, HalvingAveragesEachBlockWithRounding) {
@@ -187,6 +226,8 @@ TEST(Mipmaps, PremultipliedTexelsKeepOpaqueOnesAsTheyAre) {
     premultiplyAlpha(image);
     EXPECT_EQ(image.rgba, (std::vector<std::uint8_t>{200, 100, 50, 255, 100, 50, 25, 128, 0, 0, 0, 0}));
 }
+
+TERRABO_ON_EACH_GL_VERSION(FileTextureTest);
 
 } // namespace
 } // namespace terrabo::test

@@ -60,7 +60,7 @@ TEST(LightingBound, OnlyWhatCanBeShownToClampIsDrawnUnlit) {
     }
 }
 
-TEST_F(RendererTest, TheUnlitProgramDrawsOnlyWhatItMayAndCanBeSwitchedOff) {
+TEST_P(RendererTest, TheUnlitProgramDrawsOnlyWhatItMayAndCanBeSwitchedOff) {
     auto mesh = backdrop();
     MeshMaterial material;
     const Mat4 projection = Mat4::perspective(60, 320.0f / 480, 0.5f, 1000);
@@ -82,6 +82,8 @@ TEST_F(RendererTest, TheUnlitProgramDrawsOnlyWhatItMayAndCanBeSwitchedOff) {
     EXPECT_EQ(gl.draws[2].program, gl.draws[1].program);
     EXPECT_TRUE(gl.misuse.empty()) << gl.misuse.front();
 }
+
+TERRABO_ON_EACH_GL_VERSION(RendererTest);
 
 } // namespace
 } // namespace terrabo::test

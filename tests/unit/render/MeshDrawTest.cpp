@@ -8,7 +8,7 @@ using MeshDraw = RendererTest;
 constexpr GLsizeiptr kSquareVertexBytes = 4 * sizeof(MeshVertex);
 constexpr GLsizeiptr kSquareIndexBytes = 6 * sizeof(std::uint16_t);
 
-TEST_F(MeshDraw, GpuMeshIsUploadedOnceAndItsClientCopyDropped) {
+TEST_P(MeshDraw, GpuMeshIsUploadedOnceAndItsClientCopyDropped) {
     auto mesh = squareMesh();
     mesh->wantGpuBuffers = true;
     for (int frame = 0; frame < 3; ++frame)
@@ -31,7 +31,7 @@ TEST_F(MeshDraw, GpuMeshIsUploadedOnceAndItsClientCopyDropped) {
     EXPECT_TRUE(gl.misuse.empty()) << gl.misuse.front();
 }
 
-TEST_F(MeshDraw, ClientMeshIsStreamedEveryDrawAndKeepsItsData) {
+TEST_P(MeshDraw, ClientMeshIsStreamedEveryDrawAndKeepsItsData) {
     auto mesh = squareMesh();
     for (int frame = 0; frame < 2; ++frame)
         draw3D(*mesh);
@@ -50,7 +50,7 @@ TEST_F(MeshDraw, ClientMeshIsStreamedEveryDrawAndKeepsItsData) {
     EXPECT_TRUE(gl.misuse.empty()) << gl.misuse.front();
 }
 
-TEST_F(MeshDraw, AttributesPointAtTheirPlaceInTheVertex) {
+TEST_P(MeshDraw, AttributesPointAtTheirPlaceInTheVertex) {
     for (const bool gpu : {false, true}) {
         SCOPED_TRACE(gpu ? "for the GPU" : "in client memory");
         gl.attributeOffsets.clear();
@@ -65,7 +65,7 @@ TEST_F(MeshDraw, AttributesPointAtTheirPlaceInTheVertex) {
     }
 }
 
-TEST_F(MeshDraw, MeshesThatCannotBeDrawnDrawNothing) {
+TEST_P(MeshDraw, MeshesThatCannotBeDrawnDrawNothing) {
     struct Case {
         const char* name;
         void (*damage)(Mesh&);
@@ -99,7 +99,7 @@ TEST_F(MeshDraw, MeshesThatCannotBeDrawnDrawNothing) {
     EXPECT_TRUE(gl.misuse.empty()) << gl.misuse.front();
 }
 
-TEST_F(MeshDraw, MeshOutsideA3DPassIsNotDrawn) {
+TEST_P(MeshDraw, MeshOutsideA3DPassIsNotDrawn) {
     auto mesh = squareMesh();
     renderer->drawMesh(*mesh, Mat4::identity(), nullptr);
     draw3D(*mesh);
@@ -107,7 +107,7 @@ TEST_F(MeshDraw, MeshOutsideA3DPassIsNotDrawn) {
     EXPECT_EQ(gl.drawsOf(true), 1);
 }
 
-TEST_F(MeshDraw, EachDrawSeesTheStateOfItsKind) {
+TEST_P(MeshDraw, EachDrawSeesTheStateOfItsKind) {
     // Pictures: no depth test, blending. Meshes: depth test, culling, no
     // blending - also when a picture is drawn in the middle of a 3D pass.
     const auto image = solidImage(4, 4);
@@ -138,7 +138,7 @@ TEST_F(MeshDraw, EachDrawSeesTheStateOfItsKind) {
     EXPECT_TRUE(gl.misuse.empty()) << gl.misuse.front();
 }
 
-TEST_F(MeshDraw, NothingIsDrawnIntoAnEmptyScreen) {
+TEST_P(MeshDraw, NothingIsDrawnIntoAnEmptyScreen) {
     const auto image = solidImage(4, 4);
     auto mesh = squareMesh();
     for (const Size screen : {Size{0, 480}, Size{320, 0}}) {
@@ -150,6 +150,8 @@ TEST_F(MeshDraw, NothingIsDrawnIntoAnEmptyScreen) {
     drawPicture(image);
     EXPECT_TRUE(gl.draws.empty());
 }
+
+TERRABO_ON_EACH_GL_VERSION(MeshDraw);
 
 } // namespace
 } // namespace terrabo::test

@@ -131,7 +131,7 @@ class PartialFrames : public RendererTest {
     }
 };
 
-TEST_F(PartialFrames, AStillSceneIsNotDrawnAgainAndATurningGlobeOnlyInItsBox) {
+TEST_P(PartialFrames, AStillSceneIsNotDrawnAgainAndATurningGlobeOnlyInItsBox) {
     renderer->setBufferAge(1);
     const auto image = solidImage(4, 4);
     auto mesh = squareMesh();
@@ -167,7 +167,7 @@ TEST_F(PartialFrames, AStillSceneIsNotDrawnAgainAndATurningGlobeOnlyInItsBox) {
     EXPECT_TRUE(gl.misuse.empty()) << gl.misuse.front();
 }
 
-TEST_F(PartialFrames, UnknownBufferContentOrNoBookkeepingDrawsEverythingUnclipped) {
+TEST_P(PartialFrames, UnknownBufferContentOrNoBookkeepingDrawsEverythingUnclipped) {
     const auto image = solidImage(4, 4);
     for (int age : {-1, 0}) {
         renderer->setBufferAge(age);
@@ -180,7 +180,7 @@ TEST_F(PartialFrames, UnknownBufferContentOrNoBookkeepingDrawsEverythingUnclippe
     }
 }
 
-TEST_F(PartialFrames, AMovedPictureRedrawsWhereItWasAndWhereItIs) {
+TEST_P(PartialFrames, AMovedPictureRedrawsWhereItWasAndWhereItIs) {
     renderer->setBufferAge(1);
     const auto image = solidImage(4, 4);
     drawFrame([&] { sprite({0, 0}, image); });
@@ -192,6 +192,8 @@ TEST_F(PartialFrames, AMovedPictureRedrawsWhereItWasAndWhereItIs) {
     drawFrame([&] { sprite({100, 0}, solidImage(4, 4)); });
     expectSnug(renderer->frameDamage(), {200, 0, 20, 20});
 }
+
+TERRABO_ON_EACH_GL_VERSION(PartialFrames);
 
 } // namespace
 } // namespace terrabo::test

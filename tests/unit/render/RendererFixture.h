@@ -32,8 +32,9 @@ inline std::shared_ptr<Mesh> squareMesh() {
     return mesh;
 }
 
-// A renderer on the fake, one frame begun on a 320 x 480 point screen at 2x.
-class RendererTest : public testing::Test {
+// A renderer on the fake, one frame begun on a 320 x 480 point screen at 2x;
+// every test runs once on a GL ES 2.0 and once on a 3.0 context.
+class RendererTest : public testing::TestWithParam<int> {
   protected:
     void SetUp() override {
         setLogToStderr(false);
@@ -56,9 +57,17 @@ class RendererTest : public testing::Test {
         renderer->end3D();
     }
 
-    FakeGl gl;
+    FakeGl gl{GetParam()};
     std::vector<std::string> log;
     std::optional<Renderer> renderer;
 };
+
+inline std::string glVersionName(const testing::TestParamInfo<int>& info) {
+    return "Es" + std::to_string(info.param);
+}
+
+// Runs a suite of renderer tests on both versions.
+#define TERRABO_ON_EACH_GL_VERSION(Suite)                                                          \
+    INSTANTIATE_TEST_SUITE_P(Gl, Suite, testing::Values(2, 3), glVersionName)
 
 } // namespace terrabo::test

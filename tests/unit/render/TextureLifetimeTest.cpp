@@ -5,7 +5,7 @@ namespace {
 
 using TextureLifetime = RendererTest;
 
-TEST_F(TextureLifetime, APictureIsUploadedOnceAndReusedEveryFrame) {
+TEST_P(TextureLifetime, APictureIsUploadedOnceAndReusedEveryFrame) {
     const auto image = solidImage(8, 8);
     for (int frame = 0; frame < 3; ++frame) {
         renderer->beginFrame(640, 960, {320, 480});
@@ -17,7 +17,7 @@ TEST_F(TextureLifetime, APictureIsUploadedOnceAndReusedEveryFrame) {
     EXPECT_TRUE(gl.misuse.empty()) << gl.misuse.front();
 }
 
-TEST_F(TextureLifetime, TwoImagesUnderOneKeyAreTwoTexturesNotOneRedone) {
+TEST_P(TextureLifetime, TwoImagesUnderOneKeyAreTwoTexturesNotOneRedone) {
     // An image kept by a sprite past a purge, and the same file decoded afresh.
     const auto kept = solidImage(8, 8), fresh = solidImage(8, 8);
     for (int frame = 0; frame < 3; ++frame) {
@@ -29,7 +29,7 @@ TEST_F(TextureLifetime, TwoImagesUnderOneKeyAreTwoTexturesNotOneRedone) {
     EXPECT_NE(gl.draws[0].texture, gl.draws[1].texture);
 }
 
-TEST_F(TextureLifetime, PurgeFreesTexturesOfDroppedImagesOnly) {
+TEST_P(TextureLifetime, PurgeFreesTexturesOfDroppedImagesOnly) {
     const auto held = solidImage(8, 8);
     auto dropped = solidImage(4, 4);
     drawPicture(held, "held");
@@ -45,7 +45,7 @@ TEST_F(TextureLifetime, PurgeFreesTexturesOfDroppedImagesOnly) {
     EXPECT_TRUE(gl.misuse.empty()) << gl.misuse.front();
 }
 
-TEST_F(TextureLifetime, TexturesOfReplacedImagesDoNotPileUp) {
+TEST_P(TextureLifetime, TexturesOfReplacedImagesDoNotPileUp) {
     // A label whose text keeps changing makes a new image each time.
     for (int text = 0; text < 50; ++text)
         drawPicture(solidImage(16, 4), "label:" + std::to_string(text));
@@ -53,7 +53,7 @@ TEST_F(TextureLifetime, TexturesOfReplacedImagesDoNotPileUp) {
     EXPECT_TRUE(gl.misuse.empty()) << gl.misuse.front();
 }
 
-TEST_F(TextureLifetime, ImageWithTooFewPixelsIsNotUploadedAndLoggedOnce) {
+TEST_P(TextureLifetime, ImageWithTooFewPixelsIsNotUploadedAndLoggedOnce) {
     auto image = std::make_shared<Image>();
     image->width = 64;
     image->height = 64;
@@ -65,7 +65,7 @@ TEST_F(TextureLifetime, ImageWithTooFewPixelsIsNotUploadedAndLoggedOnce) {
     EXPECT_EQ(log.size(), 1u);
 }
 
-TEST_F(TextureLifetime, TheRendererLeavesNoGlObjectsBehind) {
+TEST_P(TextureLifetime, TheRendererLeavesNoGlObjectsBehind) {
     auto mesh = squareMesh();
     mesh->wantGpuBuffers = true;
     const auto image = solidImage(8, 8);
@@ -82,6 +82,8 @@ TEST_F(TextureLifetime, TheRendererLeavesNoGlObjectsBehind) {
     EXPECT_TRUE(gl.shaders.empty());
     EXPECT_TRUE(gl.misuse.empty()) << gl.misuse.front();
 }
+
+TERRABO_ON_EACH_GL_VERSION(TextureLifetime);
 
 } // namespace
 } // namespace terrabo::test
