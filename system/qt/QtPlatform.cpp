@@ -60,10 +60,13 @@ void QtPlatform::quit() {
     QMetaObject::invokeMethod(
         quitContext_.get(),
         [this] {
+            // Not quit(): that first asks every top-level widget to close,
+            // and the web page, a top-level widget inside the window, may
+            // refuse. The loop ends and aboutToQuit terminates the app.
             if (quitHandler_)
                 quitHandler_();
             else
-                QCoreApplication::quit();
+                QCoreApplication::exit(0);
         },
         Qt::QueuedConnection);
 }
