@@ -142,7 +142,7 @@ void ScriptedApp::appEvent(AppEvent event) {
     case AppEvent::Activate: d.applicationDidBecomeActive(); break;
     case AppEvent::Background: d.applicationDidEnterBackground(); break;
     case AppEvent::Foreground: d.applicationWillEnterForeground(); break;
-    case AppEvent::Terminate: d.applicationWillTerminate(); break;
+    case AppEvent::Terminate: app_.terminate(); break;
     case AppEvent::MemoryWarning: d.applicationDidReceiveMemoryWarning(); break;
     case AppEvent::TimeChange: d.applicationSignificantTimeChange(); break;
     }

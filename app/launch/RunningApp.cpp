@@ -128,6 +128,7 @@ void RunningApp::chooseServices(AppContext& app) {
 }
 
 RunningApp::~RunningApp() {
+    terminate();
     runtime_.stopWatchingLifecycle();
     delegate_.reset();
     // The view's binding still talks to the director while it goes.
@@ -147,11 +148,18 @@ void RunningApp::launch() {
     handlers.didReceiveMemoryWarning = [d] { d->applicationDidReceiveMemoryWarning(); };
     handlers.willEnterForeground = [d] { d->applicationWillEnterForeground(); };
     handlers.didEnterBackground = [d] { d->applicationDidEnterBackground(); };
-    handlers.willTerminate = [d] { d->applicationWillTerminate(); };
+    handlers.willTerminate = [this] { terminate(); };
     handlers.significantTimeChange = [d] { d->applicationSignificantTimeChange(); };
     // Scripted runs play the life-cycle themselves.
     if (!scripted_)
         runtime_.watchLifecycle(*platform_, handlers);
+}
+
+void RunningApp::terminate() {
+    if (terminated_ || !delegate_)
+        return;
+    terminated_ = true;
+    delegate_->applicationWillTerminate();
 }
 
 TerraboLayer* RunningApp::overlay() const {

@@ -17,6 +17,7 @@ class AppWindow final : public QWidget {
     Q_OBJECT
 public:
     explicit AppWindow(QSize screenPoints);
+    ~AppWindow() override;
 
     // Window pixels per point that fit the primary screen with room to
     // spare, in quarter steps and never below one.
@@ -33,6 +34,8 @@ public:
     void toggleFullScreen();
 
 protected:
+    // Ctrl+Q from any widget or window of the app, the web page's included.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;

@@ -17,7 +17,7 @@
 
 namespace terrabo {
 
-QtPlatform::QtPlatform(ScreenInfo screen) : screen_(std::move(screen)) {}
+QtPlatform::QtPlatform(ScreenInfo screen) : screen_(std::move(screen)), quitContext_(std::make_unique<QObject>()) {}
 
 QtPlatform::~QtPlatform() = default;
 
@@ -49,14 +49,26 @@ std::unique_ptr<Window> QtPlatform::createWindow(Rect bounds) {
                 requests_(request == WindowRequest::ZoomIn ? UserRequest::ZoomIn : UserRequest::ZoomOut);
             break;
         case WindowRequest::Quit:
-            if (quitHandler_)
-                quitHandler_();
-            else
-                QCoreApplication::quit();
+            quit();
             break;
         }
     });
     return window;
+}
+
+void QtPlatform::quit() {
+    QMetaObject::invokeMethod(
+        quitContext_.get(),
+        [this] {
+            // Not quit(): that first asks every top-level widget to close,
+            // and the web page, a top-level widget inside the window, may
+            // refuse. The loop ends and aboutToQuit terminates the app.
+            if (quitHandler_)
+                quitHandler_();
+            else
+                QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
 }
 
 std::unique_ptr<RenderView> QtPlatform::createRenderView(Rect bounds, ColorFormat,

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QMessageBox;
+class QObject;
 class QWidget;
 
 namespace terrabo {
@@ -59,6 +60,9 @@ public:
     void setExitHandler(std::function<void(int)> handler) { exitHandler_ = std::move(handler); }
     // Ctrl+Q; without a handler the application quits, which terminates it.
     void setQuitHandler(std::function<void()> handler) { quitHandler_ = std::move(handler); }
+    // Ctrl+Q wherever the focus is, or a termination signal: handled once
+    // the event that asked is done with, as the window that took it goes.
+    void quit();
 
     // Window pixels per point at first showing.
     void setInitialScale(double scale) { initialScale_ = scale; }
@@ -71,6 +75,7 @@ private:
     mutable std::vector<QPointer<QMessageBox>> alerts_;
     std::function<void(int)> exitHandler_;
     std::function<void()> quitHandler_;
+    std::unique_ptr<QObject> quitContext_;
     std::function<void(UserRequest)> requests_;
     double initialScale_ = 1.0;
     std::unique_ptr<DirectorBinding> binding_;

@@ -7,6 +7,7 @@
 #include "system/qt/QtViews.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -102,6 +103,25 @@ TEST_F(ScaledWindow, KeysAndWheelBecomeRequests) {
         QApplication::sendEvent(&window, &wheel);
     }
     EXPECT_EQ(requests, (std::vector<R>{R::ZoomIn, R::ZoomOut, R::ZoomIn, R::ZoomIn}));
+}
+
+// The web page is a top-level widget of its own whose widgets keep every key
+// they are given: Ctrl+Q must still quit, and other keys stay with them.
+TEST_F(ScaledWindow, CtrlQQuitsFromAnyWidgetOfTheAppOthersKeysStayThere) {
+    QWidget page;
+    auto* field = new QLineEdit(&page);
+    const auto press = [&](int key, Qt::KeyboardModifiers mods, const QString& text) {
+        QKeyEvent event(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(field, &event);
+        return event.isAccepted();
+    };
+    EXPECT_TRUE(press(Qt::Key_Q, Qt::ControlModifier, "\x11"));
+    EXPECT_TRUE(press(Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier, "\x11"));
+    press(Qt::Key_Q, Qt::NoModifier, "q");
+    press(Qt::Key_W, Qt::ControlModifier, "\x17");
+    using R = WindowRequest;
+    EXPECT_EQ(requests, (std::vector<R>{R::Quit, R::Quit}));
+    EXPECT_EQ(field->text(), "q") << "only the plain q is typed";
 }
 
 class EndRecorder final : public TextFieldDelegate {
