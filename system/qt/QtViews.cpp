@@ -2,6 +2,9 @@
 
 #include "platform/Log.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <cmath>
 
 namespace terrabo {
@@ -59,13 +62,27 @@ void QtWindow::addSubview(View& child) {
         addChildWidget(window->screen(), widgetOf(child));
 }
 
+// A phone's display: portrait, and narrow in logical pixels.
+static bool phoneDisplay() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return false;
+    const QSize room = screen->availableGeometry().size();
+    return room.height() > room.width() && room.width() <= 600;
+}
+
 void QtWindow::makeKeyAndVisible() {
-    if (AppWindow* window = appWindow()) {
+    AppWindow* window = appWindow();
+    if (window) {
         const QSize points = window->screenPoints();
         window->resize(static_cast<int>(std::lround(points.width() * initialScale_)),
                        static_cast<int>(std::lround(points.height() * initialScale_)));
     }
-    widget_->show();
+    // On a phone the app takes the whole display, and its screen that shape.
+    if (window && window->screenFollowsShape() && phoneDisplay())
+        widget_->showMaximized();
+    else
+        widget_->show();
     widget_->raise();
     widget_->activateWindow();
 }
