@@ -152,11 +152,22 @@ void GlView::nextFrame() {
     awaitingSwap_ = false;
     // Another app in front, the overview, a locked screen: the compositor
     // shows nothing of the window, and nothing is ticked until it does.
-    if (wayland_ && !isExposed()) {
+    QWindow* top = wayland_ && container_ ? container_->window()->windowHandle() : nullptr;
+    if (wayland_ && (!top || !top->isExposed())) {
         suspended_ = true;
         return;
     }
     const bool painting = frame_ && frame_();
+    if (painting && wayland_ && !isExposed() && isValid()) {
+        // Qt stops painting a sub-surface whose frame callback came late,
+        // and only a presented frame brings the callback back: this one is
+        // presented by hand while the window itself is shown.
+        makeCurrent();
+        paintGL();
+        context()->swapBuffers(this);
+        scheduleFrame();
+        return;
+    }
     if (painting && kind_ == 3) {
         // The presented frame schedules the next; should none come (a hidden
         // window paints nothing), the timer goes on after a few intervals.
@@ -180,21 +191,30 @@ void GlView::scheduleFrame() {
 
 void GlView::exposeEvent(QExposeEvent* e) {
     QOpenGLWindow::exposeEvent(e);
-    if (!isExposed() || !suspended_ || !running_)
+    if (isExposed())
+        resumeFrames();
+}
+
+void GlView::topExposed() {
+    QWidget* top = container_ ? container_->window() : nullptr;
+    if (!top || !top->windowHandle() || !top->windowHandle()->isExposed() || !isVisible())
+        return;
+    // Never exposed, so no context yet: shown again, the view gets its exposure.
+    if (!isExposed() && !isValid()) {
+        hide();
+        show();
+    }
+    resumeFrames();
+}
+
+void GlView::resumeFrames() {
+    if (!suspended_ || !running_)
         return;
     suspended_ = false;
     // The time out of sight is no step of the animation.
     if (resumed_)
         resumed_();
     timer_.start(0);
-}
-
-void GlView::topExposed() {
-    QWidget* top = container_ ? container_->window() : nullptr;
-    if (!top || !top->windowHandle() || !top->windowHandle()->isExposed() || !isVisible() || isExposed())
-        return;
-    hide();
-    show();
 }
 
 void GlView::initializeGL() {

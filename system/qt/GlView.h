@@ -99,6 +99,7 @@ private:
     void drawScene();
     void readSnapshot();
     void topExposed();
+    void resumeFrames();
 
     PaintHandler paint_;
     InitHandler init_;

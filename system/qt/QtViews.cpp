@@ -22,7 +22,16 @@ void addChildWidget(QWidget* parent, QWidget* child) {
     const QRectF frame = pointFrame(child);
     child->setParent(parent);
     // The GL view is a native window: only native windows stack over it.
-    child->setAttribute(Qt::WA_NativeWindow);
+    // Under Wayland a native widget is a sub-surface of its own, which Qt
+    // never commits a picture to: the GL view's container, or a parent of
+    // it, made native would hold the view inside a surface that is never
+    // shown. There the container stays plain (the view is a sub-surface of
+    // the window by itself), and so do the parents of the widgets over it.
+    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (wayland)
+        child->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    if (!(wayland && child->inherits("QWindowContainer")))
+        child->setAttribute(Qt::WA_NativeWindow);
     setPointFrame(child, frame);
     child->show();
     child->raise();

@@ -55,7 +55,7 @@ struct Ends final : TextFieldDelegate {
 };
 
 class PhoneKeyboard : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             GTEST_SKIP() << "no session bus of the test's own (run it under dbus-run-session)";
