@@ -71,8 +71,11 @@ kill $app_pid
 wait $app_pid 2>/dev/null
 
 # --- Scenarios on the Wayland platform: search, the panel, keys, a resize.
+# (Keys typed into the search field are left out: on a compositor with no
+# input device at all, as headless weston is, Qt 6.4's Wayland input method
+# crashes on a key released in a line edit.)
 failed=0
-for name in lookup_found_and_history search_field web_panel keys_and_wheel window_scaled \
+for name in lookup_found_and_history search_field web_panel key_quit zoom_buttons window_scaled \
             window_phone_shape layout_other_height lifecycle; do
   if TERRABO_SERVER=$server "$scenarios/run_scenario.sh" "$app" "$scenarios/$name.script" >"$work/$name.out" 2>&1; then
     echo "scenario $name: passed"
