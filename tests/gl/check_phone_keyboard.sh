@@ -36,8 +36,13 @@ sleep 2
 xdotool mousemove --window "$window" 175 25 click 1
 for _ in $(seq 50); do grep -q show "$work/keyboard.log" && break; sleep 0.1; done
 sleep 1
-xdotool key --window "$window" Escape
-for _ in $(seq 50); do grep -q hide "$work/keyboard.log" && break; sleep 0.1; done
+# Esc typed as a keyboard types it (the pointer still over the field, where
+# the keyboard's focus follows it without a window manager); more of them,
+# once the field is gone, only reach the window, which ignores them.
+for _ in $(seq 5); do
+  xdotool key Escape
+  for _ in $(seq 20); do grep -q hide "$work/keyboard.log" && break 2; sleep 0.1; done
+done
 sleep 1
 requests=$(grep -E '^(show|hide|other)' "$work/keyboard.log" | tr '\n' ' ')
 echo "keyboard asked: $requests"
