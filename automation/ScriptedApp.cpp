@@ -201,6 +201,9 @@ void ScriptedApp::resizeWindow(int width, int height) {
     QWidget* window = app_.platform().windowWidget();
     if (!window)
         return;
+    // Reshaped as a person would, the screen follows, unless --screen fixed it.
+    if (!app_.options().screenFixed)
+        app_.platform().setScreenFollowsWindow(true);
     window->resize(width, height);
     // The window system answers the resize in its own time.
     for (int i = 0; i < 100 && window->size() != QSize(width, height); ++i)

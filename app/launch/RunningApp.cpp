@@ -67,6 +67,9 @@ RunningApp::RunningApp(QtRuntime& runtime, const LaunchOptions& options, const S
     screen.model = options.model.value_or("Linux Phone");
     screen.systemVersion = options.systemVersion.value_or(runningSystemVersion());
     platform_ = std::make_unique<QtPlatform>(screen);
+    // A person's phone screen takes the window's shape; scripted runs keep
+    // theirs until a script reshapes the window.
+    platform_->setScreenFollowsWindow(!scripted_ && !options.screenFixed);
     // Scripted runs keep one window pixel per point unless told, so their
     // screenshots are the screen itself.
     platform_->setInitialScale(options.scale.value_or(

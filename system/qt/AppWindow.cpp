@@ -65,7 +65,29 @@ double AppWindow::comfortableScale(int widthPoints, int heightPoints) {
     return std::clamp(std::floor(fit * 4) / 4, 1.0, 8.0);
 }
 
+QSize AppWindow::portraitScreen(QSize window) {
+    constexpr int kWidth = 320, kShortest = 480;
+    if (window.width() <= 0 || window.height() <= 0)
+        return {kWidth, kShortest};
+    const double height = std::round(static_cast<double>(kWidth) * window.height() / window.width());
+    // A window wider than 2:3 keeps the shortest screen, with bars at the sides.
+    return {kWidth, static_cast<int>(std::clamp(height, static_cast<double>(kShortest), 16384.0))};
+}
+
+void AppWindow::setScreenFollowsShape(bool follow) {
+    if (follow == followShape_)
+        return;
+    followShape_ = follow;
+    fitScreen();
+}
+
 void AppWindow::fitScreen() {
+    bool changed = false;
+    if (followShape_) {
+        const QSize shape = portraitScreen(size());
+        changed = shape != points_;
+        points_ = shape;
+    }
     if (points_.isEmpty())
         return;
     const double scale = std::min(static_cast<double>(width()) / points_.width(),
@@ -76,6 +98,8 @@ void AppWindow::fitScreen() {
     const int w = static_cast<int>(std::lround(points_.width() * scale));
     const int h = static_cast<int>(std::lround(points_.height() * scale));
     screen_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    if (changed && screenChanged_)
+        screenChanged_(points_);
     applyPointScale(screen_);
 }
 

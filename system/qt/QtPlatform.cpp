@@ -1,5 +1,6 @@
 #include "system/qt/QtPlatform.h"
 
+#include "system/qt/AppWindow.h"
 #include "system/qt/DirectorBinding.h"
 #include "system/qt/QtBanner.h"
 #include "system/qt/QtTextField.h"
@@ -38,9 +39,21 @@ std::string runningSystemVersion() {
     return version == "unknown" ? std::string("1.0") : version;
 }
 
+void QtPlatform::setScreenFollowsWindow(bool follow) {
+    screenFollowsWindow_ = follow;
+    if (auto* window = qobject_cast<AppWindow*>(window_.data()))
+        window->setScreenFollowsShape(follow);
+}
+
 std::unique_ptr<Window> QtPlatform::createWindow(Rect bounds) {
     auto window = std::make_unique<QtWindow>(bounds, initialScale_);
     window_ = window->widget();
+    window->appWindow()->setScreenHandler([this](QSize points) {
+        screen_.bounds = {static_cast<float>(points.width()), static_cast<float>(points.height())};
+        if (screenHandler_)
+            screenHandler_(screen_.bounds);
+    });
+    window->appWindow()->setScreenFollowsShape(screenFollowsWindow_);
     window->appWindow()->setRequestHandler([this](WindowRequest request) {
         switch (request) {
         case WindowRequest::ZoomIn:

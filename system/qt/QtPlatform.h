@@ -37,6 +37,10 @@ public:
                    const std::string& button) override;
     void exitProcess(int status) override;
     void setRequestHandler(std::function<void(UserRequest)> handler) override { requests_ = std::move(handler); }
+    void setScreenHandler(std::function<void(Size)> handler) override { screenHandler_ = std::move(handler); }
+    // The screen takes the window's portrait shape from now on (before or
+    // after the window exists).
+    void setScreenFollowsWindow(bool follow);
     void attachToDirector(RenderView& view) override;
     std::unique_ptr<TextField> createTextField(Rect frame) override;
     std::unique_ptr<BannerView> createBannerView(Rect frame, const std::string& adsBase) override;
@@ -77,6 +81,8 @@ private:
     std::function<void()> quitHandler_;
     std::unique_ptr<QObject> quitContext_;
     std::function<void(UserRequest)> requests_;
+    std::function<void(Size)> screenHandler_;
+    bool screenFollowsWindow_ = false;
     double initialScale_ = 1.0;
     std::unique_ptr<DirectorBinding> binding_;
     QPointer<GlView> glView_;

@@ -51,6 +51,42 @@ TEST_F(ScaledWindow, ScreenFitsUniformlyAndCentred) {
     }
 }
 
+TEST_F(ScaledWindow, ScreenFollowsThePortraitShapeOnlyWhenAskedTo) {
+    std::vector<QSize> told;
+    window.setScreenHandler([&told](QSize points) { told.push_back(points); });
+    window.resize(360, 720);
+    app.processEvents();
+    EXPECT_EQ(window.screenPoints(), QSize(320, 480)) << "a fixed screen keeps its size";
+    EXPECT_TRUE(told.empty());
+
+    window.setScreenFollowsShape(true);
+    const struct {
+        QSize window;
+        QSize screen;
+        QRect placed;
+    } cases[] = {
+        {{360, 720}, {320, 640}, {0, 0, 360, 720}},   // PinePhone, Librem 5
+        {{360, 780}, {320, 693}, {0, 0, 360, 780}},   // 1080 x 2340 at scale 3
+        {{320, 568}, {320, 568}, {0, 0, 320, 568}},
+        {{640, 960}, {320, 480}, {0, 0, 640, 960}},   // 2:3 exactly
+        {{1000, 600}, {320, 480}, {300, 0, 400, 600}}, // wider: bars at the sides
+        {{720, 360}, {320, 480}, {240, 0, 240, 360}}, // turned on its side
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window.width() << "x" << c.window.height());
+        told.clear();
+        const QSize before = window.screenPoints();
+        window.resize(c.window);
+        app.processEvents();
+        EXPECT_EQ(window.screenPoints(), c.screen);
+        EXPECT_EQ(window.screen()->geometry(), c.placed);
+        if (before != c.screen)
+            EXPECT_EQ(told, std::vector<QSize>{c.screen});
+        else
+            EXPECT_TRUE(told.empty()) << "the same screen is not announced again";
+    }
+}
+
 TEST_F(ScaledWindow, ViewsKeepTheirFramesInPoints) {
     QtPlainView view(new QWidget);
     view.setFrame({110, 16, 170, 40});
