@@ -11,16 +11,23 @@ constexpr float kBannerHeight = 50.0f;
 constexpr const char* kAdUnitId = "terrabo2026ads1";
 } // namespace
 
+// A tablet's banner lies along the bottom edge; a phone's 50 points below the top.
+Rect TerraboLayer::bannerFrame() const {
+    const AppContext& app = appContext();
+    if (!app.platform)
+        return {0.0f, 50.0f, kBannerWidth, kBannerHeight};
+    const ScreenInfo screen = app.platform->mainScreen();
+    const bool tablet = screen.model == "iPad" || screen.model == "iPad Simulator";
+    const float h = kBannerHeight;
+    return tablet ? Rect{0.0f, screen.bounds.height - 50.0f, screen.bounds.width, h}
+                  : Rect{0.0f, 50.0f, kBannerWidth, h};
+}
+
 void TerraboLayer::callAd() {
     AppContext& app = appContext();
     if (!app.platform)
         return;
-    const ScreenInfo screen = app.platform->mainScreen();
-    const bool tablet = screen.model == "iPad" || screen.model == "iPad Simulator";
-    const float h = kBannerHeight;
-    const Rect frame = tablet ? Rect{0.0f, screen.bounds.height - 50.0f, screen.bounds.width, h}
-                              : Rect{0.0f, 50.0f, kBannerWidth, h};
-    auto banner = app.platform->createBannerView(frame, app.adsBase);
+    auto banner = app.platform->createBannerView(bannerFrame(), app.adsBase);
     banner->setAdUnitID(kAdUnitId);
     // The engine's view controller, made later in the launch, is handed over then.
     banner->setRootViewController(nullptr);

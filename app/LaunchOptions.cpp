@@ -27,6 +27,7 @@ bool parseScreen(std::string_view text, LaunchOptions& options) {
         return false;
     options.screenWidth = width;
     options.screenHeight = height;
+    options.screenFixed = true;
     return true;
 }
 
@@ -180,7 +181,9 @@ std::string launchUsage() {
                "\n"
                "  --scale F             start with F window pixels per point (0.25 to 8;\n"
                "                        default: as large as fits the screen comfortably)\n"
-               "  --screen WxH          the phone screen in points (default 320x480)\n"
+               "  --screen WxH          a fixed phone screen in points (default: 320 wide\n"
+               "                        and as tall as the window's portrait shape, at\n"
+               "                        least 480)\n"
                "  --verbose             diagnostic log on standard error instead of the\n"
                "                        system journal\n"
                "  --documents DIR       folder of the search history (default: the app's\n"

@@ -59,6 +59,15 @@ void TerraboAppDelegate::applicationDidFinishLaunching() {
         if (const auto target = layer.lock())
             request == UserRequest::ZoomIn ? target->zoomInAxn() : target->zoomOutAxn();
     });
+    platform_.setScreenHandler([this](Size bounds) { screenDidResize(bounds); });
+}
+
+void TerraboAppDelegate::screenDidResize(Size bounds) {
+    director_.setWinSize(bounds);
+    if (renderView_)
+        renderView_->setFrame({0, 0, bounds.width, bounds.height});
+    if (auto* overlay = viewController_ ? dynamic_cast<TerraboLayer*>(viewController_->controlledNode()) : nullptr)
+        overlay->screenDidResize();
 }
 
 void TerraboAppDelegate::applicationWillResignActive() { director_.pause(); }
@@ -79,6 +88,7 @@ void TerraboAppDelegate::applicationDidEnterBackground() {
 }
 
 void TerraboAppDelegate::applicationWillTerminate() {
+    platform_.setScreenHandler({});
     if (renderView_)
         renderView_->removeFromSuperview();
     viewController_.reset();

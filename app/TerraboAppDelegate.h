@@ -25,6 +25,9 @@ public:
     void applicationDidEnterBackground();
     void applicationWillTerminate();
     void applicationSignificantTimeChange();
+    // The window gave the screen another size: the director, the view and
+    // the overlay follow it.
+    void screenDidResize(Size bounds);
 
     Window* window() const { return window_.get(); }
     void setWindow(std::unique_ptr<Window> window) { window_ = std::move(window); }

@@ -142,7 +142,7 @@ void ScriptedApp::appEvent(AppEvent event) {
     case AppEvent::Activate: d.applicationDidBecomeActive(); break;
     case AppEvent::Background: d.applicationDidEnterBackground(); break;
     case AppEvent::Foreground: d.applicationWillEnterForeground(); break;
-    case AppEvent::Terminate: d.applicationWillTerminate(); break;
+    case AppEvent::Terminate: app_.terminate(); break;
     case AppEvent::MemoryWarning: d.applicationDidReceiveMemoryWarning(); break;
     case AppEvent::TimeChange: d.applicationSignificantTimeChange(); break;
     }
@@ -201,6 +201,9 @@ void ScriptedApp::resizeWindow(int width, int height) {
     QWidget* window = app_.platform().windowWidget();
     if (!window)
         return;
+    // Reshaped as a person would, the screen follows, unless --screen fixed it.
+    if (!app_.options().screenFixed)
+        app_.platform().setScreenFollowsWindow(true);
     window->resize(width, height);
     // The window system answers the resize in its own time.
     for (int i = 0; i < 100 && window->size() != QSize(width, height); ++i)

@@ -57,7 +57,7 @@ ScriptedRun::ScriptedRun(QtRuntime& runtime, const LaunchOptions& options) {
     app_ = std::make_unique<RunningApp>(runtime, options, &standIns);
     // Ctrl+Q terminates the app, which ends the script with the app's status.
     app_->platform().setQuitHandler([this] {
-        app_->delegate().applicationWillTerminate();
+        app_->terminate();
         ended_ = 0;
     });
 }

@@ -10,6 +10,13 @@ void WorldLayer::update(float dt) {
         world_->updateWorld(dt);
 }
 
+void WorldLayer::resizeToScreen() {
+    const Size size = Director::shared().winSize();
+    setContentSize(size);
+    if (world_ && size.height > 0)
+        world_->setViewportAspect(size.width / size.height);
+}
+
 void WorldLayer::onEnter() {
     Director& director = Director::shared();
     director.setClearColor({0, 0, 0, 1});

@@ -21,6 +21,10 @@ public:
     const std::shared_ptr<World>& world() const { return world_; }
     void setWorld(std::shared_ptr<World> world) { world_ = std::move(world); }
 
+    // Covers the director's screen again after it changed size, and gives the
+    // world's cameras its shape.
+    void resizeToScreen();
+
     void update(float dt) override;
     void onEnter() override;
     void onExit() override;

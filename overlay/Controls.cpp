@@ -9,8 +9,10 @@
 namespace terrabo {
 namespace {
 
-// The top row sits 25 points below the top edge of the two phone heights.
-float topRow() { return Director::shared().winSize().height == 568.0f ? 543.0f : 455.0f; }
+// Both rows keep to their edges on every screen height: the top one 25
+// points below the top, the bottom one 25 points above the bottom.
+constexpr float kRowInset = 25.0f;
+float topRow() { return Director::shared().winSize().height - kRowInset; }
 
 std::shared_ptr<MenuItem> button(const char* normal, const char* pressed, std::function<void()> action) {
     return std::make_shared<MenuItem>(Sprite::create(normal), pressed ? Sprite::create(pressed) : nullptr,
@@ -69,9 +71,7 @@ void TerraboLayer::initializeContols() {
     zoomOut->setScale(0.25f);
     moreButton->setPosition({160.0f, 25.0f});
     moreButton->setScale(0.5f);
-    const float row = topRow();
-    search->setPosition({175.0f, row});
-    home->setPosition({30.0f, row});
+    layoutTopRow();
     search->setScaleY(0.5f);
     search->setScaleX(0.55f);
     flag->setPosition(kFlagHidden);
@@ -82,6 +82,29 @@ void TerraboLayer::initializeContols() {
     typing = true;
     callAd();
     commandBoard().spinOn = 1;
+}
+
+void TerraboLayer::layoutTopRow() {
+    const float row = topRow();
+    if (buttbg)
+        buttbg->setPosition({160.0f, row});
+    if (serButt)
+        serButt->setPosition({175.0f, row});
+    if (homeLocButt)
+        homeLocButt->setPosition({30.0f, row});
+}
+
+void TerraboLayer::screenDidResize() {
+    resizeToScreen();
+    layoutTopRow();
+    if (flagButt && flagButt->position() != kFlagHidden)
+        flagButt->setPosition(flagShownPosition());
+    if (label)
+        label->setPosition(labelPosition());
+    if (webDisplayView)
+        webDisplayView->setFrame(panelFrame());
+    if (bannerView)
+        bannerView->setFrame(bannerFrame());
 }
 
 TerraboLayer::~TerraboLayer() {

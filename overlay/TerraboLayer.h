@@ -96,11 +96,21 @@ public:
     ActivityIndicator* activityIndicator = nullptr;
     std::unique_ptr<WebPanel> webDisplayView;
 
-    // Where the menu keeps the flag button while no place is marked, and where it shows it.
+    // Where the menu keeps the flag button while no place is marked.
     static constexpr Vec2 kFlagHidden{190.0f, -275.0f};
-    static constexpr Vec2 kFlagShown{190.0f, 275.0f};
+    // Where it shows it, and the place label beside it, on the current screen:
+    // (190, 275) and (205, 270) on a 480-point one.
+    static Vec2 flagShownPosition();
+    static Vec2 labelPosition();
+
+    // The screen took another size: everything that keeps to its edges or its
+    // centre moves along.
+    void screenDidResize();
+    Rect panelFrame() const;
+    Rect bannerFrame() const;
 
 private:
+    void layoutTopRow();
     void hideFlag();
     void closeSearchField();
     void evaluateAnswer(const std::string& answer);

@@ -1,4 +1,5 @@
 // The zoom buttons, and marking a found place with the flag and a red label.
+#include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "overlay/TerraboLayer.h"
@@ -8,11 +9,26 @@
 namespace terrabo {
 namespace {
 constexpr const char* kDetailsMarker = "Extra%20details";
-constexpr Vec2 kLabelPosition{205.0f, 270.0f};
+// The label sits 15 points right of and 5 below the flag button's centre.
+constexpr Vec2 kLabelFromFlag{15.0f, -5.0f};
+// The pin's tip lies 30 points left of and 35 below the button's centre.
+constexpr Vec2 kFlagFromTip{30.0f, 35.0f};
 constexpr Color3B kLabelRed{255, 0, 0};
 // Red alone drowns in the red-brown of deserts and the dark of the sea.
 constexpr float kLabelOutline = 1.25f;
 } // namespace
+
+// The found place ends at the view's centre on every screen height; the
+// flag's tip points at it.
+Vec2 TerraboLayer::flagShownPosition() {
+    const Size screen = Director::shared().winSize();
+    return {160.0f + kFlagFromTip.x, screen.height / 2.0f + kFlagFromTip.y};
+}
+
+Vec2 TerraboLayer::labelPosition() {
+    const Vec2 flag = flagShownPosition();
+    return {flag.x + kLabelFromFlag.x, flag.y + kLabelFromFlag.y};
+}
 
 void TerraboLayer::zoomInAxn() {
     logLine("zoom in !!!!!");
@@ -38,14 +54,14 @@ void TerraboLayer::removePlaceLabel() {
 void TerraboLayer::placeFlag() {
     logLine("flag");
     if (flagButt)
-        flagButt->setPosition(kFlagShown);
+        flagButt->setPosition(flagShownPosition());
     removePlaceLabel();
     const std::string details = str.value_or("");
     const bool showDetails = details.find(kDetailsMarker) != std::string::npos;
     const std::string text = showDetails ? details : result1.value_or("");
     auto placeLabel = std::make_shared<Label>(text, "Arial", 14.0f, kLabelOutline);
     label = placeLabel.get();
-    placeLabel->setPosition(kLabelPosition);
+    placeLabel->setPosition(labelPosition());
     placeLabel->setColor(kLabelRed);
     addChild(placeLabel, 1);
     if (!showDetails)

@@ -115,8 +115,9 @@ void TerraboLayer::textFieldDidEndEditing(TextField& field) {
         return;
     }
     const std::string answer = decodeAnswerText(*body);
-    // Stored before it is evaluated, so answers that found nothing are kept too.
-    if (placeArr && appContext().historyStore) {
+    // Only places found are kept: a stored "not found" would answer every
+    // later text it contains, long after the service could find it.
+    if (placeArr && appContext().historyStore && terrabo::evaluateAnswer(answer)) {
         placeArr->push_back(*result1);
         placeArr->push_back(answer);
         appContext().historyStore->writeStringArrayAtomically(saveFilePath(), *placeArr);

@@ -68,6 +68,10 @@ public:
     virtual void exitProcess(int status) = 0;
     // Receives the zoom keys and the wheel's notches.
     virtual void setRequestHandler(std::function<void(UserRequest)> handler) = 0;
+    // Told the screen's new size in points whenever the window gives it another
+    // shape; mainScreen() answers the new bounds from then on. A platform
+    // whose screen never changes never calls it.
+    virtual void setScreenHandler(std::function<void(Size)> handler) { static_cast<void>(handler); }
 };
 
 } // namespace terrabo

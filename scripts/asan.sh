@@ -13,7 +13,10 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${TERRABO_UNDER_XVFB:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 # The gazetteer index of the plain build, if there is one, instead of
-# building it again under the sanitizers.
+# building the full one again under the sanitizers; the instrumented builder
+# still runs, on the small fixture of tests/unit/server/data/gazetteer, in the
+# unit tests (GazetteerBuilder), as do the scenarios that end with a web panel
+# open.
 index_from=
 [ -f build/server/gazetteer.idx ] && index_from=$PWD/build/server/gazetteer.idx
 cmake --preset asan -DTERRABO_INDEX_FROM="$index_from" >/dev/null

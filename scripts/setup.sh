@@ -20,6 +20,8 @@ packages=(
   nodejs python3
   # Packaging: the .deb and the checks of its menu entry and metadata.
   dpkg-dev file desktop-file-utils appstream strace
+  # The Wayland platform, and a headless compositor to test it under.
+  qt6-wayland weston
   # Labels in Chinese, Japanese and Korean: the smallest font with all three.
   fonts-wqy-microhei
 )

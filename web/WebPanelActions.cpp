@@ -55,11 +55,18 @@ void TerraboLayer::webAxn() {
     webDisplayView = app.platform->loadWebPanel("moreAppInterface", *this, myWebView, activityIndicator);
     if (!webDisplayView)
         return;
-    if (app.platform->mainScreen().bounds.height < 568.0f)
-        webDisplayView->setFrame({0.0f, 0.0f, 320.0f, 480.0f});
+    webDisplayView->setFrame(panelFrame());
     app.renderView->addSubview(*webDisplayView);
     if (myWebView)
         myWebView->loadRequest(address);
+}
+
+// The panel covers the phone screen from its top edge to its bottom edge,
+// whatever its height (the interface file's frame is the 568-point one).
+Rect TerraboLayer::panelFrame() const {
+    const AppContext& app = appContext();
+    const float height = app.platform ? app.platform->mainScreen().bounds.height : 480.0f;
+    return {0.0f, 0.0f, 320.0f, height};
 }
 
 void TerraboLayer::doneAction() {

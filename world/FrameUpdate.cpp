@@ -6,6 +6,8 @@
 #include "world/GlobeTurn.h"
 #include "world/TerraboWorld.h"
 
+#include <cmath>
+
 namespace terrabo {
 namespace {
 
@@ -18,6 +20,7 @@ constexpr int kAutoZoomStepLimit = 40;
 constexpr float kBaseSpin = 0.5f;
 constexpr double kSpinIncrement = 0.3;
 constexpr float kTurnSeconds = 1.0f;
+constexpr float kTurn = 360.0f;
 
 } // namespace
 
@@ -64,7 +67,16 @@ void TerraboWorld::update(float) {
 
     if (board.spinOn && globe) {
         const Vec3 r = globe->rotation();
-        globe->setRotation({r.x, r.y + xFactor, r.z});
+        float y = r.y + xFactor;
+        // Within one turn the float keeps every step of the spin; far out it
+        // loses them (a 0.5 step vanishes at 2^23). fmod is exact here and
+        // leaves any angle under a turn as it is.
+        if (std::fabs(y) >= kTurn) {
+            y = std::fmod(y, kTurn);
+            if (y == 0.0f)
+                y = 0.0f; // -360 comes back as 0, not -0
+        }
+        globe->setRotation({r.x, y, r.z});
     }
 
     if (board.turnPending) {

@@ -67,6 +67,9 @@ RunningApp::RunningApp(QtRuntime& runtime, const LaunchOptions& options, const S
     screen.model = options.model.value_or("Linux Phone");
     screen.systemVersion = options.systemVersion.value_or(runningSystemVersion());
     platform_ = std::make_unique<QtPlatform>(screen);
+    // A person's phone screen takes the window's shape; scripted runs keep
+    // theirs until a script reshapes the window.
+    platform_->setScreenFollowsWindow(!scripted_ && !options.screenFixed);
     // Scripted runs keep one window pixel per point unless told, so their
     // screenshots are the screen itself.
     platform_->setInitialScale(options.scale.value_or(
@@ -128,6 +131,7 @@ void RunningApp::chooseServices(AppContext& app) {
 }
 
 RunningApp::~RunningApp() {
+    terminate();
     runtime_.stopWatchingLifecycle();
     delegate_.reset();
     // The view's binding still talks to the director while it goes.
@@ -147,11 +151,18 @@ void RunningApp::launch() {
     handlers.didReceiveMemoryWarning = [d] { d->applicationDidReceiveMemoryWarning(); };
     handlers.willEnterForeground = [d] { d->applicationWillEnterForeground(); };
     handlers.didEnterBackground = [d] { d->applicationDidEnterBackground(); };
-    handlers.willTerminate = [d] { d->applicationWillTerminate(); };
+    handlers.willTerminate = [this] { terminate(); };
     handlers.significantTimeChange = [d] { d->applicationSignificantTimeChange(); };
     // Scripted runs play the life-cycle themselves.
     if (!scripted_)
         runtime_.watchLifecycle(*platform_, handlers);
+}
+
+void RunningApp::terminate() {
+    if (terminated_ || !delegate_)
+        return;
+    terminated_ = true;
+    delegate_->applicationWillTerminate();
 }
 
 TerraboLayer* RunningApp::overlay() const {

@@ -42,6 +42,10 @@ public:
     ~RunningApp();
 
     void launch();
+    // The one way the app ends, whatever ends it (the end of a script, a
+    // termination event, Ctrl+Q, a signal, the event loop's end): the
+    // delegate hears it once, before anything of the app goes.
+    void terminate();
 
     QtRuntime& runtime() { return runtime_; }
     QtPlatform& platform() { return *platform_; }
@@ -58,6 +62,7 @@ private:
     QtRuntime& runtime_;
     LaunchOptions options_;
     bool scripted_;
+    bool terminated_ = false;
     std::unique_ptr<QtPlatform> platform_;
     std::unique_ptr<QtImageLoader> images_;
     std::unique_ptr<Clock> realClock_;

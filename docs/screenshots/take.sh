@@ -43,4 +43,11 @@ panel wait-loaded 30
 frames 2
 screenshot $out/map-panel.png"
 run "$(printf 'frames 2\ntouch began 290 543\nframes 3\nscreenshot %s/zoom-out-held-320x568.png\ntouch ended 290 543' "$out")" --screen 320x568
+# Phones of other shapes: the screen takes the window's portrait shape.
+for shape in 360x720 360x780; do
+  w=${shape%x*} h=${shape#*x}
+  run "$(printf 'window %s %s\nframes 3\nscreenshot %s/phone-%s-start.png' "$w" "$h" "$out" "$shape")"
+  run "$(printf 'window %s %s\n%s' "$w" "$h" "$(found Paris "$out/phone-$shape-paris.png")")"
+done
+run "$(found Paris "$out/phone-320x568-paris.png")" --screen 320x568
 echo "screenshots in $out"

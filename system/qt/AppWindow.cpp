@@ -1,7 +1,9 @@
 #include "system/qt/AppWindow.h"
 
 #include "system/qt/PointScale.h"
+#include "system/qt/WebHost.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -15,6 +17,11 @@ namespace terrabo {
 namespace {
 // One notch of a common mouse wheel, in eighths of a degree.
 constexpr int kNotch = 120;
+
+bool isQuitKey(const QKeyEvent* event) {
+    const auto mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    return event->key() == Qt::Key_Q && mods == Qt::ControlModifier;
+}
 } // namespace
 
 AppWindow::AppWindow(QSize screenPoints) : points_(screenPoints), screen_(new QWidget(this)) {
@@ -27,6 +34,26 @@ AppWindow::AppWindow(QSize screenPoints) : points_(screenPoints), screen_(new QW
     setMinimumSize(std::max(1, points_.width() / 4), std::max(1, points_.height() / 4));
     resize(points_);
     screen_->setGeometry(0, 0, points_.width(), points_.height());
+    // The web page lives in a window of its own and keeps every key it is
+    // given: only the application sees them all.
+    if (qApp)
+        qApp->installEventFilter(this);
+}
+
+AppWindow::~AppWindow() {
+    // A hosted page's window is embedded in this window's: the page goes
+    // first, while both windows are whole, and never with the window.
+    for (WebHost* host : findChildren<WebHost*>())
+        delete host;
+}
+
+bool AppWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && isQuitKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        request(WindowRequest::Quit);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 double AppWindow::comfortableScale(int widthPoints, int heightPoints) {
@@ -38,7 +65,29 @@ double AppWindow::comfortableScale(int widthPoints, int heightPoints) {
     return std::clamp(std::floor(fit * 4) / 4, 1.0, 8.0);
 }
 
+QSize AppWindow::portraitScreen(QSize window) {
+    constexpr int kWidth = 320, kShortest = 480;
+    if (window.width() <= 0 || window.height() <= 0)
+        return {kWidth, kShortest};
+    const double height = std::round(static_cast<double>(kWidth) * window.height() / window.width());
+    // A window wider than 2:3 keeps the shortest screen, with bars at the sides.
+    return {kWidth, static_cast<int>(std::clamp(height, static_cast<double>(kShortest), 16384.0))};
+}
+
+void AppWindow::setScreenFollowsShape(bool follow) {
+    if (follow == followShape_)
+        return;
+    followShape_ = follow;
+    fitScreen();
+}
+
 void AppWindow::fitScreen() {
+    bool changed = false;
+    if (followShape_) {
+        const QSize shape = portraitScreen(size());
+        changed = shape != points_;
+        points_ = shape;
+    }
     if (points_.isEmpty())
         return;
     const double scale = std::min(static_cast<double>(width()) / points_.width(),
@@ -49,6 +98,8 @@ void AppWindow::fitScreen() {
     const int w = static_cast<int>(std::lround(points_.width() * scale));
     const int h = static_cast<int>(std::lround(points_.height() * scale));
     screen_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    if (changed && screenChanged_)
+        screenChanged_(points_);
     applyPointScale(screen_);
 }
 
@@ -73,7 +124,7 @@ void AppWindow::toggleFullScreen() {
 // typing) left them unused: typed characters stay in the field.
 void AppWindow::keyPressEvent(QKeyEvent* event) {
     const auto mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
-    if (event->key() == Qt::Key_Q && mods == Qt::ControlModifier) {
+    if (isQuitKey(event)) {
         request(WindowRequest::Quit);
     } else if (event->key() == Qt::Key_F11 && mods == Qt::NoModifier) {
         toggleFullScreen();

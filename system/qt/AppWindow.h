@@ -10,21 +10,33 @@ namespace terrabo {
 // What the keyboard and the wheel ask of the app besides touches.
 enum class WindowRequest { ZoomIn, ZoomOut, Quit };
 
-// The top-level window. It holds the phone screen (a fixed size in points)
-// scaled uniformly to fit and centred, with black bars where the shapes
-// differ; it also takes the keys that no widget inside used.
+// The top-level window. It holds the phone screen scaled uniformly to fit and
+// centred, with black bars where the shapes differ; it also takes the keys
+// that no widget inside used. The screen either keeps a fixed size in points
+// or follows the window's portrait shape.
 class AppWindow final : public QWidget {
     Q_OBJECT
 public:
     explicit AppWindow(QSize screenPoints);
+    ~AppWindow() override;
 
     // Window pixels per point that fit the primary screen with room to
     // spare, in quarter steps and never below one.
     static double comfortableScale(int widthPoints, int heightPoints);
 
+    // The screen a window of this size holds when the screen follows its
+    // shape: 320 points wide and as tall as the shape asks, at least 480.
+    static QSize portraitScreen(QSize window);
+
     // Every view of the app lives in here.
     QWidget* screen() const { return screen_; }
     QSize screenPoints() const { return points_; }
+
+    // From now on the screen takes the window's portrait shape (or no longer).
+    void setScreenFollowsShape(bool follow);
+    bool screenFollowsShape() const { return followShape_; }
+    // Told the screen's new size, in points, before the views are laid out again.
+    void setScreenHandler(std::function<void(QSize)> handler) { screenChanged_ = std::move(handler); }
 
     void setRequestHandler(std::function<void(WindowRequest)> handler) { requests_ = std::move(handler); }
     void request(WindowRequest what);
@@ -33,6 +45,8 @@ public:
     void toggleFullScreen();
 
 protected:
+    // Ctrl+Q from any widget or window of the app, the web page's included.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -42,6 +56,8 @@ private:
 
     QSize points_;
     QWidget* screen_;
+    bool followShape_ = false;
+    std::function<void(QSize)> screenChanged_;
     std::function<void(WindowRequest)> requests_;
     int wheelAngle_ = 0; // eighths of a degree not yet turned into steps
 };

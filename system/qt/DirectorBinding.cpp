@@ -74,6 +74,7 @@ DirectorBinding::DirectorBinding(GlView& view, Director& director) : view_(&view
     });
     watchContext();
     view_->setTouchHandler([this](TouchPhaseQt p, Vec2 at, int taps, int id) { touch(p, at, taps, id); });
+    view_->setResumeHandler([this] { director_.setNextDeltaTimeZero(true); });
     wholeFrames_ = std::getenv("TERRABO_WHOLE_FRAMES") != nullptr;
     // Start-up benchmark: report the first presented frame and leave.
     if (std::getenv("TERRABO_EXIT_AFTER_FIRST_FRAME"))
@@ -103,6 +104,7 @@ DirectorBinding::~DirectorBinding() {
     view_->setInitHandler({});
     view_->setDestroyHandler({});
     view_->setTouchHandler({});
+    view_->setResumeHandler({});
     if (renderer_ && view_->context()) {
         view_->makeCurrent();
         renderer_.reset();

@@ -14,6 +14,7 @@
 #include <QStyleHints>
 #include <QTouchEvent>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <cmath>
 
@@ -56,6 +57,39 @@ private:
     QPointer<QWidget> parent_;
 };
 
+// Under Wayland the view is a sub-surface of the window, and Qt exposes a
+// sub-surface only if it is shown after the window itself was: one shown with
+// the window, before the compositor's first configure, stays unexposed and
+// never paints. Showing it again once the window is exposed mends that.
+class GlView::TopWatch final : public QObject {
+public:
+    explicit TopWatch(GlView& view) : QObject(&view), view_(view) {}
+
+    void watch(QWidget* container) { container->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        QWidget* container = view_.widget();
+        if (watched == container && event->type() == QEvent::Show) {
+            QWindow* top = container->window()->windowHandle();
+            if (top && top != top_) {
+                if (top_)
+                    top_->removeEventFilter(this);
+                top_ = top;
+                top_->installEventFilter(this);
+            }
+        } else if (watched == top_ && event->type() == QEvent::Expose) {
+            // The view's own exposure follows the window's in the same turn of the loop.
+            QTimer::singleShot(0, &view_, [this] { view_.topExposed(); });
+        }
+        return false;
+    }
+
+private:
+    GlView& view_;
+    QPointer<QWindow> top_;
+};
+
 // No context to share: the view composes nothing with anyone.
 GlView::GlView(QWidget* parent) : QOpenGLWindow(nullptr, NoPartialUpdate) {
     setFormat(surfaceFormat());
@@ -64,6 +98,9 @@ GlView::GlView(QWidget* parent) : QOpenGLWindow(nullptr, NoPartialUpdate) {
     container_ = QWidget::createWindowContainer(this, parent);
     container_->setFocusPolicy(Qt::NoFocus);
     (new Underlay(*this))->watch(container_);
+    wayland_ = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (wayland_)
+        (new TopWatch(*this))->watch(container_);
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &GlView::nextFrame);
@@ -125,6 +162,7 @@ void GlView::startFrames(double interval, int kind) {
 void GlView::stopFrames() {
     running_ = false;
     awaitingSwap_ = false;
+    suspended_ = false;
     timer_.stop();
 }
 
@@ -132,7 +170,24 @@ void GlView::nextFrame() {
     if (!running_)
         return;
     awaitingSwap_ = false;
+    // Another app in front, the overview, a locked screen: the compositor
+    // shows nothing of the window, and nothing is ticked until it does.
+    QWindow* top = wayland_ && container_ ? container_->window()->windowHandle() : nullptr;
+    if (wayland_ && (!top || !top->isExposed())) {
+        suspended_ = true;
+        return;
+    }
     const bool painting = frame_ && frame_();
+    if (painting && wayland_ && !isExposed() && isValid()) {
+        // Qt stops painting a sub-surface whose frame callback came late,
+        // and only a presented frame brings the callback back: this one is
+        // presented by hand while the window itself is shown.
+        makeCurrent();
+        paintGL();
+        context()->swapBuffers(this);
+        scheduleFrame();
+        return;
+    }
     if (painting && kind_ == 3) {
         // The presented frame schedules the next; should none come (a hidden
         // window paints nothing), the timer goes on after a few intervals.
@@ -152,6 +207,34 @@ void GlView::scheduleFrame() {
     due_ = std::max(due_ + interval_, now);
     const qint64 wait = due_ - now;
     timer_.start(static_cast<int>((wait + 999'999) / 1'000'000));
+}
+
+void GlView::exposeEvent(QExposeEvent* e) {
+    QOpenGLWindow::exposeEvent(e);
+    if (isExposed())
+        resumeFrames();
+}
+
+void GlView::topExposed() {
+    QWidget* top = container_ ? container_->window() : nullptr;
+    if (!top || !top->windowHandle() || !top->windowHandle()->isExposed() || !isVisible())
+        return;
+    // Never exposed, so no context yet: shown again, the view gets its exposure.
+    if (!isExposed() && !isValid()) {
+        hide();
+        show();
+    }
+    resumeFrames();
+}
+
+void GlView::resumeFrames() {
+    if (!suspended_ || !running_)
+        return;
+    suspended_ = false;
+    // The time out of sight is no step of the animation.
+    if (resumed_)
+        resumed_();
+    timer_.start(0);
 }
 
 void GlView::initializeGL() {
@@ -182,6 +265,11 @@ void GlView::paintGL() {
     if (snapshotDue_) {
         snapshotDue_ = false;
         readSnapshot();
+    } else if (wayland_ && container_ && container_->parentWidget()) {
+        // The compositor takes a sub-surface's new frame, and answers it with
+        // a frame callback, only when the window's own surface is committed
+        // again: one pixel of it is repainted under the view for that.
+        container_->parentWidget()->update(QRect(container_->geometry().topLeft(), QSize(1, 1)));
     }
 }
 

@@ -52,13 +52,18 @@ public:
     void setTouchHandler(TouchHandler h) { touch_ = std::move(h); }
     // Called first thing in the destructor, while the view is still a GlView.
     void setDestroyHandler(std::function<void()> h) { destroying_ = std::move(h); }
+    // Called when frames go on after the window was out of sight for a while.
+    void setResumeHandler(std::function<void()> h) { resumed_ = std::move(h); }
 
     // The path every touch takes into the engine, real or scripted.
     void deliverTouch(TouchPhaseQt phase, Vec2 point, int tapCount, int id = 0);
 
-    // Frame trigger: kind 3 follows presented frames (vsync), kind 0 a precise
-    // timer. Neither comes sooner than the interval after the last, as
-    // presenting does not block everywhere (no vsync under X without a GPU).
+    // Frame trigger: kind 3 follows presented frames (vsync, or the
+    // compositor's frame callbacks under Wayland, where update() waits for
+    // one), kind 0 a precise timer. Neither comes sooner than the interval
+    // after the last, as presenting does not block everywhere (no vsync under
+    // X without a GPU). Under Wayland a window the compositor does not show
+    // ticks no frames at all until it is shown again.
     void startFrames(double interval, int kind);
     void stopFrames();
     bool framesRunning() const { return running_; }
@@ -88,6 +93,7 @@ public:
     }
 
 protected:
+    void exposeEvent(QExposeEvent* e) override;
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
@@ -101,18 +107,22 @@ protected:
 
 private:
     class Underlay;
+    class TopWatch;
 
     int countTap(QPointF where);
     void nextFrame();
     void scheduleFrame();
     void drawScene();
     void readSnapshot();
+    void topExposed();
+    void resumeFrames();
 
     PaintHandler paint_;
     InitHandler init_;
     FrameHandler frame_;
     TouchHandler touch_;
     std::function<void()> destroying_;
+    std::function<void()> resumed_;
     QPointer<QWidget> container_;
     QImage snapshot_;
     bool snapshotDue_ = true;
@@ -126,6 +136,9 @@ private:
     int kind_ = 0;
     bool awaitingSwap_ = false;
     bool running_ = false;
+    // Under Wayland the view is a sub-surface of the window.
+    bool wayland_ = false;
+    bool suspended_ = false;
     bool glReady_ = false;
     bool mouseDown_ = false;
     // Tap counting: taps in quick succession at one place.

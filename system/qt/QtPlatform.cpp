@@ -1,5 +1,6 @@
 #include "system/qt/QtPlatform.h"
 
+#include "system/qt/AppWindow.h"
 #include "system/qt/DirectorBinding.h"
 #include "system/qt/QtBanner.h"
 #include "system/qt/QtTextField.h"
@@ -17,7 +18,7 @@
 
 namespace terrabo {
 
-QtPlatform::QtPlatform(ScreenInfo screen) : screen_(std::move(screen)) {}
+QtPlatform::QtPlatform(ScreenInfo screen) : screen_(std::move(screen)), quitContext_(std::make_unique<QObject>()) {}
 
 QtPlatform::~QtPlatform() = default;
 
@@ -38,9 +39,21 @@ std::string runningSystemVersion() {
     return version == "unknown" ? std::string("1.0") : version;
 }
 
+void QtPlatform::setScreenFollowsWindow(bool follow) {
+    screenFollowsWindow_ = follow;
+    if (auto* window = qobject_cast<AppWindow*>(window_.data()))
+        window->setScreenFollowsShape(follow);
+}
+
 std::unique_ptr<Window> QtPlatform::createWindow(Rect bounds) {
     auto window = std::make_unique<QtWindow>(bounds, initialScale_);
     window_ = window->widget();
+    window->appWindow()->setScreenHandler([this](QSize points) {
+        screen_.bounds = {static_cast<float>(points.width()), static_cast<float>(points.height())};
+        if (screenHandler_)
+            screenHandler_(screen_.bounds);
+    });
+    window->appWindow()->setScreenFollowsShape(screenFollowsWindow_);
     window->appWindow()->setRequestHandler([this](WindowRequest request) {
         switch (request) {
         case WindowRequest::ZoomIn:
@@ -49,14 +62,26 @@ std::unique_ptr<Window> QtPlatform::createWindow(Rect bounds) {
                 requests_(request == WindowRequest::ZoomIn ? UserRequest::ZoomIn : UserRequest::ZoomOut);
             break;
         case WindowRequest::Quit:
-            if (quitHandler_)
-                quitHandler_();
-            else
-                QCoreApplication::quit();
+            quit();
             break;
         }
     });
     return window;
+}
+
+void QtPlatform::quit() {
+    QMetaObject::invokeMethod(
+        quitContext_.get(),
+        [this] {
+            // Not quit(): that first asks every top-level widget to close,
+            // and the web page, a top-level widget inside the window, may
+            // refuse. The loop ends and aboutToQuit terminates the app.
+            if (quitHandler_)
+                quitHandler_();
+            else
+                QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
 }
 
 std::unique_ptr<RenderView> QtPlatform::createRenderView(Rect bounds, ColorFormat,

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QMessageBox;
+class QObject;
 class QWidget;
 
 namespace terrabo {
@@ -36,6 +37,10 @@ public:
                    const std::string& button) override;
     void exitProcess(int status) override;
     void setRequestHandler(std::function<void(UserRequest)> handler) override { requests_ = std::move(handler); }
+    void setScreenHandler(std::function<void(Size)> handler) override { screenHandler_ = std::move(handler); }
+    // The screen takes the window's portrait shape from now on (before or
+    // after the window exists).
+    void setScreenFollowsWindow(bool follow);
     void attachToDirector(RenderView& view) override;
     std::unique_ptr<TextField> createTextField(Rect frame) override;
     std::unique_ptr<BannerView> createBannerView(Rect frame, const std::string& adsBase) override;
@@ -59,6 +64,9 @@ public:
     void setExitHandler(std::function<void(int)> handler) { exitHandler_ = std::move(handler); }
     // Ctrl+Q; without a handler the application quits, which terminates it.
     void setQuitHandler(std::function<void()> handler) { quitHandler_ = std::move(handler); }
+    // Ctrl+Q wherever the focus is, or a termination signal: handled once
+    // the event that asked is done with, as the window that took it goes.
+    void quit();
 
     // Window pixels per point at first showing.
     void setInitialScale(double scale) { initialScale_ = scale; }
@@ -71,7 +79,10 @@ private:
     mutable std::vector<QPointer<QMessageBox>> alerts_;
     std::function<void(int)> exitHandler_;
     std::function<void()> quitHandler_;
+    std::unique_ptr<QObject> quitContext_;
     std::function<void(UserRequest)> requests_;
+    std::function<void(Size)> screenHandler_;
+    bool screenFollowsWindow_ = false;
     double initialScale_ = 1.0;
     std::unique_ptr<DirectorBinding> binding_;
     QPointer<GlView> glView_;

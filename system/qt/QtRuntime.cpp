@@ -6,6 +6,7 @@
 #include "system/qt/QtPlatform.h"
 #include "system/qt/GlView.h"
 #include "system/qt/QtViews.h"
+#include "system/qt/TerminationSignals.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,6 +26,7 @@ namespace terrabo {
 struct QtRuntime::State {
     std::unique_ptr<QApplication> app;
     std::unique_ptr<LifecycleMonitor> lifecycle;
+    std::unique_ptr<TerminationSignals> termination;
 };
 
 QtRuntime::QtRuntime(int& argc, char** argv, bool verbose, bool scripted) : state_(std::make_unique<State>()) {
@@ -68,6 +70,7 @@ QtRuntime::QtRuntime(int& argc, char** argv, bool verbose, bool scripted) : stat
 }
 
 QtRuntime::~QtRuntime() {
+    state_->termination.reset();
     state_->lifecycle.reset();
 }
 
@@ -93,9 +96,14 @@ void QtRuntime::waitFor(double seconds) {
 
 void QtRuntime::watchLifecycle(QtPlatform& platform, const LifecycleHandlers& handlers) {
     state_->lifecycle = std::make_unique<LifecycleMonitor>(platform.windowWidget(), handlers);
+    // A session manager's or systemctl's SIGTERM ends the run as Ctrl+Q does.
+    state_->termination = std::make_unique<TerminationSignals>([&platform] { platform.quit(); });
 }
 
-void QtRuntime::stopWatchingLifecycle() { state_->lifecycle.reset(); }
+void QtRuntime::stopWatchingLifecycle() {
+    state_->termination.reset();
+    state_->lifecycle.reset();
+}
 
 bool QtRuntime::screenshot(QtPlatform& platform, const std::string& file, std::string& error) {
     QWidget* window = platform.windowWidget();

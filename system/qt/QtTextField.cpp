@@ -1,5 +1,7 @@
 #include "system/qt/QtTextField.h"
 
+#include "system/qt/PhoneKeyboard.h"
+
 #include <QKeyEvent>
 #include <QPalette>
 #include <QSignalBlocker>
@@ -50,13 +52,19 @@ bool dropLoneSurrogates(QString& text) {
 // window took the keyboard for a while.
 class FieldEvents final : public QObject {
 public:
-    FieldEvents(QObject* parent, std::function<void()> escape) : QObject(parent), escape_(std::move(escape)) {}
+    FieldEvents(QObject* parent, std::function<void()> escape, std::function<void()> backInWindow)
+        : QObject(parent), escape_(std::move(escape)), backInWindow_(std::move(backInWindow)) {}
     bool windowLeft = false;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::FocusOut)
             windowLeft = static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason;
+        // Back from another window with the edit still going: the phone's
+        // keyboard comes back with it.
+        if (event->type() == QEvent::FocusIn && windowLeft &&
+            static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason && backInWindow_)
+            backInWindow_();
         if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
             return false;
         escape_();
@@ -65,6 +73,7 @@ protected:
 
 private:
     std::function<void()> escape_;
+    std::function<void()> backInWindow_;
 };
 
 // The field keeps its frame, but draws itself as a pill inside the rounded
@@ -80,12 +89,18 @@ QtTextField::QtTextField(Rect frame) : WidgetView<TextField>(new QLineEdit) {
     setFrame(frame);
     setPointStyleSheet(edit(), QString::fromLatin1(kFieldStyle));
     setPointFontSize(edit(), kFieldFontPoints);
-    auto* events = new FieldEvents(edit(), [this] {
-        if (!editing_)
-            return;
-        edit()->clear();
-        resignFirstResponder();
-    });
+    auto* events = new FieldEvents(
+        edit(),
+        [this] {
+            if (!editing_)
+                return;
+            edit()->clear();
+            resignFirstResponder();
+        },
+        [this] {
+            if (editing_)
+                PhoneKeyboard::setVisible(true);
+        });
     edit()->installEventFilter(events);
     QObject::connect(edit(), &QLineEdit::returnPressed, edit(), [this] { pressReturn(); });
     QObject::connect(edit(), &QLineEdit::textChanged, edit(), [this](const QString& changed) {
@@ -132,8 +147,11 @@ void QtTextField::setText(const std::string& text) {
 void QtTextField::becomeFirstResponder() {
     if (!hasSuperview())
         return;
+    const bool starting = !editing_;
     editing_ = true;
     edit()->setFocus(Qt::OtherFocusReason);
+    if (starting)
+        PhoneKeyboard::setVisible(true);
 }
 
 void QtTextField::finishEditing() {
@@ -141,6 +159,7 @@ void QtTextField::finishEditing() {
         return;
     editing_ = false;
     finishing_ = true;
+    PhoneKeyboard::setVisible(false);
     if (delegate_)
         delegate_->textFieldDidEndEditing(*this);
     finishing_ = false;

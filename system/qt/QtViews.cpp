@@ -2,6 +2,9 @@
 
 #include "platform/Log.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <cmath>
 
 namespace terrabo {
@@ -19,7 +22,16 @@ void addChildWidget(QWidget* parent, QWidget* child) {
     const QRectF frame = pointFrame(child);
     child->setParent(parent);
     // The GL view is a native window: only native windows stack over it.
-    child->setAttribute(Qt::WA_NativeWindow);
+    // Under Wayland a native widget is a sub-surface of its own, which Qt
+    // never commits a picture to: the GL view's container, or a parent of
+    // it, made native would hold the view inside a surface that is never
+    // shown. There the container stays plain (the view is a sub-surface of
+    // the window by itself), and so do the parents of the widgets over it.
+    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (wayland)
+        child->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    if (!(wayland && child->inherits("QWindowContainer")))
+        child->setAttribute(Qt::WA_NativeWindow);
     setPointFrame(child, frame);
     child->show();
     child->raise();
@@ -59,13 +71,27 @@ void QtWindow::addSubview(View& child) {
         addChildWidget(window->screen(), widgetOf(child));
 }
 
+// A phone's display: portrait, and narrow in logical pixels.
+static bool phoneDisplay() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return false;
+    const QSize room = screen->availableGeometry().size();
+    return room.height() > room.width() && room.width() <= 600;
+}
+
 void QtWindow::makeKeyAndVisible() {
-    if (AppWindow* window = appWindow()) {
+    AppWindow* window = appWindow();
+    if (window) {
         const QSize points = window->screenPoints();
         window->resize(static_cast<int>(std::lround(points.width() * initialScale_)),
                        static_cast<int>(std::lround(points.height() * initialScale_)));
     }
-    widget_->show();
+    // On a phone the app takes the whole display, and its screen that shape.
+    if (window && window->screenFollowsShape() && phoneDisplay())
+        widget_->showMaximized();
+    else
+        widget_->show();
     widget_->raise();
     widget_->activateWindow();
 }

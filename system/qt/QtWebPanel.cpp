@@ -59,16 +59,23 @@ QtWebPanel::QtWebPanel(QWidget* root, WebPanelOwner& owner) : WidgetView<WebPane
         return;
     }
     engine_->setZoomFactor(pointScale());
-    root->installEventFilter(new FollowScale(root, engine_.get()));
+    followScale_ = new FollowScale(root, engine_.get());
+    root->installEventFilter(followScale_);
     pageLayout->addWidget(engine_->widget());
     QWidget* area = placeholder && placeholder->layout() ? placeholder : root;
+    host_ = new WebHost(page, area);
     if (area->layout())
-        area->layout()->addWidget(new WebHost(page, area));
+        area->layout()->addWidget(host_);
     else
-        (new WebHost(page, area))->setGeometry(area->rect());
+        host_->setGeometry(area->rect());
 }
 
-QtWebPanel::~QtWebPanel() = default;
+QtWebPanel::~QtWebPanel() {
+    // The page reports its loads to this panel and its owner: it goes with
+    // them, even where the panel's widgets stay a while in their window.
+    delete followScale_.data();
+    delete host_.data();
+}
 
 void QtWebPanel::loadRequest(const std::string& url) {
     url_ = url;

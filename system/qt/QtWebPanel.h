@@ -7,11 +7,13 @@
 
 #include <memory>
 
+class QObject;
 class QProgressBar;
 
 namespace terrabo {
 
 class WebEngineView;
+class WebHost;
 
 // A panel made from a Designer file; the web engine view replaces the file's placeholder.
 class QtWebPanel final : public WidgetView<WebPanel>, public WebView, public ActivityIndicator {
@@ -30,6 +32,9 @@ public:
 
 private:
     std::unique_ptr<WebEngineView> engine_;
+    // The page and the filter that zooms it call back into this panel.
+    QPointer<WebHost> host_;
+    QPointer<QObject> followScale_;
     QPointer<QProgressBar> indicator_;
     std::string url_;
     bool loaded_ = false;

@@ -16,16 +16,18 @@ WebHost::WebHost(QWidget* page, QWidget* parent) : QWidget(parent), page_(page) 
     gl->setGeometry(0, 0, 1, 1);
     gl->lower();
     page->winId();
-    container_ = QWidget::createWindowContainer(page->windowHandle());
+    pageWindow_ = page->windowHandle();
+    container_ = QWidget::createWindowContainer(pageWindow_);
     container_->setProperty(kHostedWidgetProperty, QVariant::fromValue<QObject*>(page));
 }
 
 WebHost::~WebHost() {
     // The container would take the page's window with it and leave the page
-    // without one: the page goes first, with its window.
+    // without one: the page goes first, with its window. The app window sees
+    // to it that hosts go before it does (its own window holds the page's).
     if (page_) {
-        if (QWindow* window = page_->windowHandle())
-            window->setParent(nullptr);
+        if (pageWindow_)
+            pageWindow_->setParent(nullptr);
         delete page_.data();
     }
     delete container_.data();

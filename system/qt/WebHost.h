@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 namespace terrabo {
 
@@ -12,6 +13,7 @@ namespace terrabo {
 // this placeholder. The container is a child of the screen, the widget that
 // holds the other native windows: only there does it stack above them.
 class WebHost final : public QWidget {
+    Q_OBJECT
 public:
     // page: a top-level widget, not yet shown; the host owns it.
     WebHost(QWidget* page, QWidget* parent);
@@ -24,6 +26,7 @@ private:
     void place();
 
     QPointer<QWidget> page_;
+    QPointer<QWindow> pageWindow_;
     QPointer<QWidget> container_;
 };
 

@@ -20,6 +20,7 @@ ANSWERS = {
     "Dash": "-12.5|-77|Lima%2C%20Peru",
     "Marked": "\ufeff48.8566|2.3522|Marked%20place",
     "Bosnia & Herzegovina": "44.17|17.79|Bosnia%20and%20Herzegovina",
+    "\ufeffRome": "41.9|12.5|Rome",
 }
 
 # Answers that are no answers: (status, body).

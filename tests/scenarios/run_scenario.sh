@@ -2,6 +2,8 @@
 # Runs one scenario with a fresh documents folder and checks its exit status.
 # A script states a status other than 0 with a line "# exit: N"; extra options
 # for the app with "# options: ...", and "# server" starts a terrabo-server for it.
+# "# next: FILE" runs FILE afterwards as the app's next run, on the same
+# documents folder and services.
 set -uo pipefail
 app=$1
 script=$2
@@ -38,12 +40,23 @@ fi
 cd "$(dirname "$script")"
 # Options may quote words with blanks ("iPad Simulator").
 eval "set -- $options"
-"$app" --script "$script" --documents "$work/documents" "$@" >"$work/out.json" 2>"$work/err.log"
-status=$?
-if [ "$status" -ne "$expected" ]; then
-  echo "exit status $status, expected $expected"
-  echo "--- stdout"; cat "$work/out.json"
-  echo "--- stderr (last 40 lines)"; tail -n 40 "$work/err.log"
-  exit 1
+play() {
+  local script=$1
+  shift
+  "$app" --script "$script" --documents "$work/documents" "$@" >"$work/out.json" 2>"$work/err.log"
+  status=$?
+  if [ "$status" -ne "$expected" ]; then
+    echo "$script: exit status $status, expected $expected"
+    echo "--- stdout"; cat "$work/out.json"
+    echo "--- stderr (last 40 lines)"; tail -n 40 "$work/err.log"
+    exit 1
+  fi
+  cat "$work/out.json"
+}
+play "$script" "$@"
+next=$(sed -n 's/^# next: *//p' "$script" | head -n 1)
+if [ -n "$next" ]; then
+  expected=$(sed -n 's/^# exit: *\([0-9]*\).*/\1/p' "$next" | head -n 1)
+  expected=${expected:-0}
+  play "$next" "$@"
 fi
-cat "$work/out.json"

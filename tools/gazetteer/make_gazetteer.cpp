@@ -62,6 +62,9 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
     }
 }
 
+// The parts point into the text: a temporary string would leave them dangling.
+std::vector<std::string_view> split(std::string&& text, char separator) = delete;
+
 template <typename T> bool number(std::string_view text, T& out) {
     if (text.empty())
         return false;
@@ -179,7 +182,9 @@ std::vector<RegionName> readRegionNames(const Json& list, bool second) {
     if (!list.is_array())
         return out;
     for (const Json& item : list) {
-        const auto parts = split(gazetteer::textAt(item, "code"), '.');
+        // split's views point into code: it must outlive them.
+        const std::string code = gazetteer::textAt(item, "code");
+        const auto parts = split(code, '.');
         const std::string name = gazetteer::textAt(item, "name");
         if (parts.size() != (second ? 3u : 2u) || name.empty())
             continue;

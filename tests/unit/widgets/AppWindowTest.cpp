@@ -7,6 +7,7 @@
 #include "system/qt/QtViews.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -47,6 +48,42 @@ TEST_F(ScaledWindow, ScreenFitsUniformlyAndCentred) {
         app.processEvents();
         EXPECT_DOUBLE_EQ(pointScale(), c.scale) << c.window.width() << "x" << c.window.height();
         EXPECT_EQ(window.screen()->geometry(), c.screen) << c.window.width() << "x" << c.window.height();
+    }
+}
+
+TEST_F(ScaledWindow, ScreenFollowsThePortraitShapeOnlyWhenAskedTo) {
+    std::vector<QSize> told;
+    window.setScreenHandler([&told](QSize points) { told.push_back(points); });
+    window.resize(360, 720);
+    app.processEvents();
+    EXPECT_EQ(window.screenPoints(), QSize(320, 480)) << "a fixed screen keeps its size";
+    EXPECT_TRUE(told.empty());
+
+    window.setScreenFollowsShape(true);
+    const struct {
+        QSize window;
+        QSize screen;
+        QRect placed;
+    } cases[] = {
+        {{360, 720}, {320, 640}, {0, 0, 360, 720}},   // PinePhone, Librem 5
+        {{360, 780}, {320, 693}, {0, 0, 360, 780}},   // 1080 x 2340 at scale 3
+        {{320, 568}, {320, 568}, {0, 0, 320, 568}},
+        {{640, 960}, {320, 480}, {0, 0, 640, 960}},   // 2:3 exactly
+        {{1000, 600}, {320, 480}, {300, 0, 400, 600}}, // wider: bars at the sides
+        {{720, 360}, {320, 480}, {240, 0, 240, 360}}, // turned on its side
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window.width() << "x" << c.window.height());
+        told.clear();
+        const QSize before = window.screenPoints();
+        window.resize(c.window);
+        app.processEvents();
+        EXPECT_EQ(window.screenPoints(), c.screen);
+        EXPECT_EQ(window.screen()->geometry(), c.placed);
+        if (before != c.screen)
+            EXPECT_EQ(told, std::vector<QSize>{c.screen});
+        else
+            EXPECT_TRUE(told.empty()) << "the same screen is not announced again";
     }
 }
 
@@ -102,6 +139,25 @@ TEST_F(ScaledWindow, KeysAndWheelBecomeRequests) {
         QApplication::sendEvent(&window, &wheel);
     }
     EXPECT_EQ(requests, (std::vector<R>{R::ZoomIn, R::ZoomOut, R::ZoomIn, R::ZoomIn}));
+}
+
+// The web page is a top-level widget of its own whose widgets keep every key
+// they are given: Ctrl+Q must still quit, and other keys stay with them.
+TEST_F(ScaledWindow, CtrlQQuitsFromAnyWidgetOfTheAppOthersKeysStayThere) {
+    QWidget page;
+    auto* field = new QLineEdit(&page);
+    const auto press = [&](int key, Qt::KeyboardModifiers mods, const QString& text) {
+        QKeyEvent event(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(field, &event);
+        return event.isAccepted();
+    };
+    EXPECT_TRUE(press(Qt::Key_Q, Qt::ControlModifier, "\x11"));
+    EXPECT_TRUE(press(Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier, "\x11"));
+    press(Qt::Key_Q, Qt::NoModifier, "q");
+    press(Qt::Key_W, Qt::ControlModifier, "\x17");
+    using R = WindowRequest;
+    EXPECT_EQ(requests, (std::vector<R>{R::Quit, R::Quit}));
+    EXPECT_EQ(field->text(), "q") << "only the plain q is typed";
 }
 
 class EndRecorder final : public TextFieldDelegate {

@@ -198,16 +198,71 @@ TEST_F(FrameUpdate, OneSwipePerFrameTheRightwardFirst) {
     EXPECT_TRUE(world->swipeL);
 }
 
-TEST_F(FrameUpdate, SpinAddsTheRateToTheYAngleWithoutWrapping) {
-    world->globe->setRotation({10, 350, -5});
-    commandBoard().spinOn = 1;
-    frames(40);
-    EXPECT_FLOAT_EQ(globeRotation().y, 370.0f);
-    EXPECT_EQ(globeRotation().x, 10.0f);
-    EXPECT_EQ(globeRotation().z, -5.0f);
+TEST_F(FrameUpdate, SpinAddsTheRateToTheYAngleAndStaysWithinOneTurn) {
+    struct Case {
+        float start, rate;
+        int frames;
+        float end;
+    };
+    // Angles under a turn are the plain sums; a whole turn is taken off (or
+    // put back) as the angle reaches 360 (or -360).
+    for (const Case& c : {Case{10, 0.5f, 40, 30}, Case{350, 0.5f, 19, 359.5f}, Case{350, 0.5f, 20, 0},
+                          Case{350, 0.5f, 40, 10}, Case{-350, -0.5f, 20, 0}, Case{-350, -0.5f, 40, -10},
+                          Case{-10, 0.5f, 40, 10}, Case{359.9f, 1.4f, 1, 1.29998779f},
+                          Case{-1, -1100.0f, 1, -21}}) {
+        world->globe->setRotation({10, c.start, -5});
+        world->xFactor = c.rate;
+        commandBoard().spinOn = 1;
+        frames(c.frames);
+        EXPECT_EQ(globeRotation(), (Vec3{10, c.end, -5})) << c.start << " + " << c.frames << " x " << c.rate;
+        EXPECT_FALSE(std::signbit(globeRotation().y) && globeRotation().y == 0) << c.start << ": a whole turn ends at 0, not -0";
+    }
     commandBoard().spinOn = 0;
     frames(10);
-    EXPECT_FLOAT_EQ(globeRotation().y, 370.0f);
+    EXPECT_EQ(globeRotation().y, -21.0f);
+}
+
+TEST_F(FrameUpdate, SpinBelowATurnMatchesThePlainSumFrameByFrame) {
+    world->globe->setRotation({0, -359.75f, 0});
+    world->xFactor = 0.8f;
+    commandBoard().spinOn = 1;
+    float plain = -359.75f;
+    while (plain + 0.8f < 360.0f) {
+        frame();
+        plain += 0.8f;
+        ASSERT_EQ(globeRotation().y, plain);
+    }
+}
+
+// A float holds the Y angle's half-degree steps only up to 2^23: a globe left
+// spinning on a display would stop after about three days.
+TEST_F(FrameUpdate, SpinKeepsItsSpeedNearTwoToTheTwentyThirdAndAfterAMonth) {
+    world->globe->setRotation({0, 8388607.0f, 0}); // 2^23 - 1, as an older run left it
+    world->xFactor = 0.5f;
+    commandBoard().spinOn = 1;
+    frame();
+    EXPECT_EQ(globeRotation().y, 247.5f) << "(2^23 - 0.5) less 23301 turns";
+    frame();
+    EXPECT_EQ(globeRotation().y, 248.0f);
+
+    // A month at 60 frames a second, stepped through the world's own update:
+    // every frame moves the globe by the same half degree.
+    world->globe->setRotation({0, 0, 0});
+    constexpr long long kMonth = 30LL * 24 * 3600 * 60;
+    long long unevenSteps = 0;
+    float previous = 0;
+    for (long long i = 0; i < kMonth; ++i) {
+        world->update(static_cast<float>(kFrame));
+        const float y = world->globe->rotation().y;
+        const float step = y - previous;
+        if (step != 0.5f && step != 0.5f - 360.0f)
+            ++unevenSteps;
+        previous = y;
+    }
+    EXPECT_EQ(unevenSteps, 0);
+    EXPECT_EQ(globeRotation().y, 0.0f) << "77,760,000 degrees are 216,000 whole turns";
+    frame();
+    EXPECT_EQ(globeRotation().y, 0.5f);
 }
 
 TEST_F(FrameUpdate, TurnsRewriteWesternTargetsAndEndOnTheTarget) {

@@ -126,7 +126,7 @@ TEST_P(OverlayLayout, ControlsSitAtTheirPositionsAndScales) {
     const float height = GetParam();
     OverlayFixture app(height);
     TerraboLayer& o = *app.overlay;
-    const float topRow = height == 568.0f ? 543.0f : 455.0f;
+    const float topRow = height - 25.0f; // 455 and 543 on the two classic phones
 
     Menu* menu = app.menu();
     ASSERT_NE(menu, nullptr);
@@ -197,7 +197,60 @@ TEST_P(OverlayLayout, ControlsSitAtTheirPositionsAndScales) {
     EXPECT_EQ(commandBoard().spinOn, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(ScreenHeights, OverlayLayout, testing::Values(480.0f, 568.0f, 600.0f));
+INSTANTIATE_TEST_SUITE_P(ScreenHeights, OverlayLayout, testing::Values(480.0f, 568.0f, 600.0f, 640.0f, 693.0f));
+
+// The found place ends at the view's centre; the pin's tip, 30 points left of
+// and 35 below the button's centre, points at it on every height, and the
+// label keeps its place beside the flag.
+TEST(Overlay, FlagTipAndLabelFollowTheViewsCentre) {
+    const struct {
+        float height;
+        Vec2 flag, label;
+    } cases[] = {
+        {480, {190, 275}, {205, 270}},
+        {568, {190, 319}, {205, 314}},
+        {640, {190, 355}, {205, 350}},
+        {693, {190, 381.5f}, {205, 376.5f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "screen " << c.height);
+        OverlayFixture app(c.height);
+        app.markPlace("Paris");
+        EXPECT_EQ(app.overlay->flagButt->position(), c.flag);
+        ASSERT_NE(app.overlay->label, nullptr);
+        EXPECT_EQ(app.overlay->label->position(), c.label);
+        EXPECT_EQ(c.flag.x - 30, 160.0f);
+        EXPECT_EQ(c.flag.y - 35, c.height / 2) << "the tip on the centre";
+    }
+}
+
+// A screen that changes size mid-run moves the top row, a shown flag and its
+// label; a hidden flag stays below the screen.
+TEST(Overlay, ScreenResizeLaysTheControlsOutAgain) {
+    OverlayFixture app(480, true);
+    app.markPlace("Paris");
+    Director::shared().setWinSize({320, 640});
+    app.overlay->screenDidResize();
+    TerraboLayer& o = *app.overlay;
+    EXPECT_EQ(o.contentSize(), (Size{320, 640}));
+    for (const Node* top : {static_cast<const Node*>(o.buttbg), static_cast<const Node*>(o.serButt),
+                            static_cast<const Node*>(o.homeLocButt)})
+        EXPECT_EQ(top->position().y, 615.0f);
+    EXPECT_EQ(o.buttbg1->position(), (Vec2{160, 25}));
+    EXPECT_EQ(o.zoomInButton->position(), (Vec2{30, 25}));
+    EXPECT_EQ(o.flagButt->position(), (Vec2{190, 355}));
+    ASSERT_NE(o.label, nullptr);
+    EXPECT_EQ(o.label->position(), (Vec2{205, 350}));
+    // The top row's buttons answer where they are now drawn.
+    const Vec2 home = app.viewPointOf(*o.homeLocButt);
+    EXPECT_EQ(home.y, 25.0f);
+
+    o.zoomInAxn();
+    Director::shared().setWinSize({320, 480});
+    o.screenDidResize();
+    EXPECT_EQ(o.flagButt->position(), TerraboLayer::kFlagHidden);
+    EXPECT_EQ(o.serButt->position(), (Vec2{175, 455}));
+}
 
 TEST(Overlay, GlobeSpinsFromTheSecondFrame) {
     OverlayFixture app(480);
@@ -226,7 +279,7 @@ TEST(Overlay, ZoomButtonsWriteTheBoardHideTheFlagAndRemoveTheLabel) {
         SCOPED_TRACE(c.button);
         OverlayFixture app(480, true);
         app.markPlace("Paris");
-        ASSERT_EQ(app.overlay->flagButt->position(), TerraboLayer::kFlagShown);
+        ASSERT_EQ(app.overlay->flagButt->position(), TerraboLayer::flagShownPosition());
         ASSERT_EQ(app.labelCount(), 1);
         app.log.lines.clear();
 
@@ -312,7 +365,7 @@ TEST(Overlay, SecondPlaceFlagLeavesOneLabelWithTheSecondText) {
     EXPECT_EQ(app.labelCount(), 1);
     ASSERT_NE(app.overlay->label, nullptr);
     EXPECT_EQ(app.overlay->label->text(), "12.972,77.595");
-    EXPECT_EQ(app.overlay->flagButt->position(), TerraboLayer::kFlagShown);
+    EXPECT_EQ(app.overlay->flagButt->position(), TerraboLayer::flagShownPosition());
 }
 
 // --- Gestures
@@ -393,7 +446,7 @@ TEST(OverlayGestures, PlainTapStopsTheSpinOnlyInsideTheBand) {
         app.tap(120, c.y);
         EXPECT_EQ(commandBoard().spinOn, c.stops ? 0 : 1);
         EXPECT_EQ(app.labelCount(), 1) << "a plain tap leaves the label";
-        EXPECT_EQ(app.overlay->flagButt->position(), TerraboLayer::kFlagShown);
+        EXPECT_EQ(app.overlay->flagButt->position(), TerraboLayer::flagShownPosition());
         EXPECT_EQ(app.overlay->startLoc, (Vec2{120, c.y})) << "stored in the view's convention";
     }
 }

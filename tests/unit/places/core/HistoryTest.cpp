@@ -44,5 +44,33 @@ TEST(HistorySearch, AQueryWithoutAnAnswerIsNoHit) {
     EXPECT_EQ(findInHistory({}, "Rome"), std::nullopt);
 }
 
+// What older runs stored for a mistyped text: its not-found answer would
+// contain every shorter text typed later.
+const std::vector<std::string> kPoisoned = {
+    "Pariszzzzz", "N|N|N",                 // not found
+    "Paris",      "48.85|2.35|Paris FR",   // found later, or by a newer run
+    "Lyonnn",     "45|4|Nowhere near",     // a capital N in the details: not a place either
+    "Lyon",       "45.76|4.83|Lyon",       //
+    "Romeo",      "",                      // an empty answer
+    "Rome",       "41.9|12.5|Rome",        //
+    "Oslo",       "1|2",                   // too few fields
+    "Bergen",     "60.39|5.32|Bergen",     //
+};
+
+TEST(HistorySearch, AStoredAnswerThatReportsNoPlaceIsNeverAHit) {
+    const struct {
+        const char* typed;
+        std::optional<std::string> answer;
+    } cases[] = {
+        {"Paris", "48.85|2.35|Paris FR"}, {"Par", "48.85|2.35|Paris FR"},
+        {"Pariszzzzz", std::nullopt},     {"zzz", std::nullopt},
+        {"Lyon", "45.76|4.83|Lyon"},      {"Lyonnn", std::nullopt},
+        {"Rome", "41.9|12.5|Rome"},       {"Romeo", std::nullopt},
+        {"Oslo", std::nullopt},           {"Bergen", "60.39|5.32|Bergen"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(findInHistory(kPoisoned, c.typed), c.answer) << c.typed;
+}
+
 } // namespace
 } // namespace terrabo

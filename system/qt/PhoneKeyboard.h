@@ -1,0 +1,14 @@
+#pragma once
+
+namespace terrabo {
+
+// The phone shell's on-screen keyboard, asked over the session bus to show
+// and hide. Phosh's keyboard opens by itself only for apps that speak the
+// text-input protocol, which this Qt does not; Phosh offers sm.puri.OSK0 for
+// the others. Without that service nothing is sent and nothing fails.
+class PhoneKeyboard {
+public:
+    static void setVisible(bool visible);
+};
+
+} // namespace terrabo
