@@ -44,12 +44,14 @@ film() {
   echo "button search"; echo "key Escape"; film 3 # the label goes
 } >"$work/film.template"
 
+# The banner's ad arrives on its own time too: no ads.
+closed="http://127.0.0.1:$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
 run() {
   local dir=$work/$1
   mkdir -p "$dir"
   sed "s|DIR|$dir|" "$work/film.template" >"$dir/run.script"
   env "${@:2}" "$app" --script "$dir/run.script" --documents "$work/documents-$1" --lookup-base "$base" \
-    --map-base "$base" --apps-url "$base/apps" --ads-base "$base" >"$dir/out.json" 2>"$dir/err.log" ||
+    --map-base "$base" --apps-url "$base/apps" --ads-base "$closed" >"$dir/out.json" 2>"$dir/err.log" ||
     { echo "the $1 run failed"; cat "$dir/out.json" "$dir/err.log"; exit 1; }
 }
 run partial
