@@ -23,10 +23,12 @@ grep -q ready "$work/keyboard.log" || fail "the stand-in keyboard did not start"
 closed=http://127.0.0.1:9
 "$app" --verbose --scale 1 --documents "$work/documents" --lookup-base $closed --map-base $closed \
   --apps-url $closed/apps --ads-base $closed >"$work/app.log" 2>&1 &
-pids+=($!)
+app_pid=$!
+pids+=($app_pid)
 window=
+# By process: tests running beside this one on the same display have windows of that name too.
 for _ in $(seq 150); do
-  window=$(xdotool search --name '^Terrabo$' 2>/dev/null | head -n 1)
+  window=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1)
   [ -n "$window" ] && break
   sleep 0.1
 done
