@@ -119,7 +119,10 @@ class QualifierFilter {
                 const RegionRecord& r = g_.regions()[p.region];
                 region = g_.text(r.key) == q.key || g_.text(r.codeKey) == q.key;
             }
-            if (!country && !region)
+            // "Lake Baikal, lake, Russia": the answer's own details find it again.
+            const bool kind = !country && !region && !q.key.empty() &&
+                              placeKindName(static_cast<PlaceKind>(p.kind)) == q.key;
+            if (!country && !region && !kind)
                 return false;
         }
         return true;
@@ -326,6 +329,14 @@ std::optional<FoundPlace> findUnqualified(const Gazetteer& g, std::string_view t
 }
 
 } // namespace
+
+FoundPlace foundPlace(const Gazetteer& g, uint32_t placeIndex) {
+    return placeAt(g, placeIndex);
+}
+
+FoundPlace foundCountry(const Gazetteer& g, uint32_t countryIndex) {
+    return countryAt(g, countryIndex);
+}
 
 std::string_view placeKindName(PlaceKind kind) {
     static constexpr std::string_view kNames[kPlaceKindCount] = {
