@@ -43,4 +43,11 @@ panel wait-loaded 30
 frames 2
 screenshot $out/map-panel.png"
 run "$(printf 'frames 2\ntouch began 290 543\nframes 3\nscreenshot %s/zoom-out-held-320x568.png\ntouch ended 290 543' "$out")" --screen 320x568
+# The list of places under the field while typing, on the first screen and
+# on a phone-shaped window.
+for text in Par Spring Lond; do
+  slug=$(echo "$text" | tr 'A-Z' 'a-z')
+  run "$(printf 'frames 2\nbutton search\ntype %s\nsuggestions wait\nframes 2\nscreenshot %s/suggest-%s-320x480.png' "$text" "$out" "$slug")"
+  run "$(printf 'window 360 720\nframes 2\nbutton search\ntype %s\nsuggestions wait\nframes 2\nscreenshot %s/suggest-%s-phone.png' "$text" "$out" "$slug")"
+done
 echo "screenshots in $out"
