@@ -30,8 +30,9 @@ public:
     // Editing ended: the list goes, and answers still to come are dropped.
     void close();
 
-    // Whether the list shown is the one for the text now in the field.
-    bool answered() const { return answeredText_ && *answeredText_ == text_; }
+    // Whether the list shown is the one for the text now in the field; once
+    // closed, the empty list is final.
+    bool answered() const { return closed_ || (answeredText_ && *answeredText_ == text_); }
     std::vector<std::string> shown() const { return shown_; }
 
 private:

@@ -122,7 +122,9 @@ TEST_F(SuggestionsTest, ClosingTakesTheListAwayAndDropsWhatStillComes) {
     suggestions.textChanged("Lond");
     source.answer("Lond", {"London"});
     suggestions.textChanged("Londo");
+    EXPECT_FALSE(suggestions.answered());
     suggestions.close();
+    EXPECT_TRUE(suggestions.answered()); // nothing more to wait for
     EXPECT_FALSE(list.inWindow);
     EXPECT_TRUE(list.labels().empty());
     EXPECT_GE(source.cancels, 1);
