@@ -156,6 +156,14 @@ Json label(TerraboLayer* o) {
                          {"z", l.zOrder()}});
 }
 
+Json suggestionLabels(TerraboLayer* o) {
+    Json labels = Json::array();
+    if (o->suggestions)
+        for (const std::string& label : o->suggestions->shown())
+            labels.push_back(label);
+    return labels;
+}
+
 Json searchField(TerraboLayer* o) {
     if (!o || !o->myText)
         return Json();
@@ -165,7 +173,8 @@ Json searchField(TerraboLayer* o) {
                          {"frame", Json::array({r.x, r.y, r.width, r.height})},
                          {"placeholder", f.placeholder()},
                          {"text", f.text()},
-                         {"firstResponder", f.isFirstResponder()}});
+                         {"firstResponder", f.isFirstResponder()},
+                         {"suggestions", suggestionLabels(o)}});
 }
 
 Json panel(TerraboLayer* o) {

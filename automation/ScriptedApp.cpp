@@ -6,10 +6,12 @@
 #include "overlay/TerraboLayer.h"
 #include "system/qt/DirectorBinding.h"
 #include "system/qt/GlView.h"
+#include "system/qt/QtSuggestions.h"
 #include "world/CommandBoard.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -229,6 +231,10 @@ KeyStroke keyStroke(const std::string& name) {
         return {Qt::Key_Minus, Qt::NoModifier, QStringLiteral("-")};
     if (name == "equal")
         return {Qt::Key_Equal, Qt::NoModifier, QStringLiteral("=")};
+    if (name == "Up")
+        return {Qt::Key_Up, Qt::NoModifier, {}};
+    if (name == "Down")
+        return {Qt::Key_Down, Qt::NoModifier, {}};
     if (name == "F11")
         return {Qt::Key_F11, Qt::NoModifier, {}};
     if (name == "ctrl+q")
@@ -274,6 +280,40 @@ void ScriptedApp::wheel(int steps) {
         QApplication::sendEvent(view, &event);
     }
     app_.runtime().processEvents();
+}
+
+bool ScriptedApp::suggestionsWait(double seconds, std::string& error) {
+    TerraboLayer* overlay = app_.overlay();
+    const auto arrived = [&] { return overlay && overlay->suggestions && overlay->suggestions->answered(); };
+    const double step = 0.01;
+    for (double waited = 0; waited < seconds && !arrived(); waited += step)
+        app_.runtime().waitFor(step);
+    app_.runtime().processEvents();
+    if (arrived())
+        return true;
+    error = overlay && overlay->suggestions ? "the suggestions for the field's text did not arrive"
+                                            : "no search field is being edited";
+    return false;
+}
+
+bool ScriptedApp::suggestion(int row, std::string& error) {
+    TerraboLayer* overlay = app_.overlay();
+    auto* list = overlay ? dynamic_cast<QtSuggestionList*>(overlay->suggestionList.get()) : nullptr;
+    QListWidget* widget = list ? list->list() : nullptr;
+    if (!widget || !widget->isVisible() || row >= widget->count()) {
+        error = "no suggestion " + std::to_string(row) + " on screen";
+        return false;
+    }
+    // A finger on the row's middle, as the window system delivers it.
+    QWidget* viewport = widget->viewport();
+    const QPointF at = widget->visualItemRect(widget->item(row)).center();
+    const QPointF global = viewport->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+    app_.runtime().processEvents();
+    return true;
 }
 
 bool ScriptedApp::appEnded(int& status) {

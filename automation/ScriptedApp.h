@@ -32,6 +32,8 @@ public:
     void resizeWindow(int width, int height) override;
     void key(const std::string& name) override;
     void wheel(int steps) override;
+    bool suggestionsWait(double seconds, std::string& error) override;
+    bool suggestion(int row, std::string& error) override;
 
 private:
     ScriptedRun& run_;

@@ -3,6 +3,7 @@
 #include "engine/math/Vec.h"
 #include "engine3d/WorldLayer.h"
 #include "places/LocationGetter.h"
+#include "places/SearchSuggestions.h"
 #include "platform/Banner.h"
 #include "platform/TextField.h"
 #include "platform/WebPanel.h"
@@ -48,6 +49,12 @@ public:
     void specifyStartLevel();
     bool textFieldShouldReturn(TextField& field) override;
     void textFieldDidEndEditing(TextField& field) override;
+    void textFieldDidChange(TextField& field) override;
+    bool textFieldArrow(TextField& field, int step) override;
+    // A suggestion taken, by a tap or the return key: it becomes the text and
+    // the edit ends, so the lookup runs with it.
+    void pickSuggestion(int row);
+    void openSuggestions();
     void reading();
     std::string saveFilePath() const;
     void callZoom();
@@ -71,6 +78,10 @@ public:
 
     std::unique_ptr<BannerView> bannerView;
     std::unique_ptr<TextField> myText;
+    // The list under the field while it is edited (destroyed before its parts).
+    std::unique_ptr<SuggestionSource> suggestionSource;
+    std::unique_ptr<SuggestionList> suggestionList;
+    std::unique_ptr<SearchSuggestions> suggestions;
     Sprite* header = nullptr;
     Sprite* buttbg = nullptr;
     Sprite* buttbg1 = nullptr;

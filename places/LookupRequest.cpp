@@ -43,6 +43,11 @@ LookupRequest makeLookupRequest(std::string_view base, std::string_view placeTex
     return request;
 }
 
+std::string makeSuggestAddress(std::string_view base, std::string_view text, int limit) {
+    return std::string(withoutTrailingSlashes(base)) + "/suggest?q=" + escapeQueryValue(text) +
+           "&limit=" + std::to_string(limit);
+}
+
 std::string makeMapAddress(std::string_view base, std::string_view placeText) {
     return std::string(withoutTrailingSlashes(base)) + "/maps?q=" + escapeQueryValue(placeText, ",");
 }

@@ -18,6 +18,9 @@ std::string escapeQueryValue(std::string_view utf8, std::string_view alsoKept = 
 // base + "/zentra/decode.php?address=" + the escaped place text.
 LookupRequest makeLookupRequest(std::string_view base, std::string_view placeText);
 
+// base + "/suggest?q=" + the escaped text + "&limit=" + limit.
+std::string makeSuggestAddress(std::string_view base, std::string_view text, int limit);
+
 // base + "/maps?q=" + the escaped place text; commas stay, so coordinate texts
 // read as they are typed.
 std::string makeMapAddress(std::string_view base, std::string_view placeText);

@@ -71,6 +71,8 @@ void TerraboLayer::evaluateAnswer(const std::string& answer) {
 }
 
 void TerraboLayer::textFieldDidEndEditing(TextField& field) {
+    if (suggestions)
+        suggestions->close();
     history = false;
     reading();
     if (&field != myText.get()) {

@@ -2,6 +2,7 @@
 
 #include "engine/math/Vec.h"
 #include "platform/Banner.h"
+#include "platform/Suggestions.h"
 #include "platform/TextField.h"
 #include "platform/WebPanel.h"
 #include "platform/View.h"
@@ -53,6 +54,12 @@ public:
 
     // A single-line text field with the frame (view convention, window coordinates).
     virtual std::unique_ptr<TextField> createTextField(Rect frame) = 0;
+
+    // Suggestions while the search field is edited: where they come from, and
+    // the list that shows them (frame: its top and width). Null where there
+    // are none.
+    virtual std::unique_ptr<SuggestionSource> createSuggestionSource() { return nullptr; }
+    virtual std::unique_ptr<SuggestionList> createSuggestionList(Rect) { return nullptr; }
 
     // The standard 320 x 50 banner with a frame; it asks adsBase for house ads.
     virtual std::unique_ptr<BannerView> createBannerView(Rect frame, const std::string& adsBase) = 0;

@@ -17,6 +17,10 @@ public:
     virtual bool textFieldShouldReturn(TextField& field) = 0;
     // Editing ended: the field lost the keyboard focus or was told to end.
     virtual void textFieldDidEndEditing(TextField& field) = 0;
+    // The text changed while editing: typed, pasted, or set as if typed.
+    virtual void textFieldDidChange(TextField&) {}
+    // The up (-1) or down (+1) arrow while editing; true when it was used.
+    virtual bool textFieldArrow(TextField&, int) { return false; }
 };
 
 // A native single-line text field placed over the rendering view.

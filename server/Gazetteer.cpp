@@ -128,6 +128,9 @@ std::optional<Gazetteer> Gazetteer::fromStorage(std::shared_ptr<const void> stor
         case SectionId::TypoKeys:
             g.typoKeys_ = range;
             break;
+        case SectionId::WordKeys:
+            g.wordKeys_ = range;
+            break;
         default:
             break; // newer, optional sections
         }
@@ -145,7 +148,8 @@ bool Gazetteer::validate(std::string* error) const {
         !wholeRecords(countries_, sizeof(CountryRecord)) ||
         !wholeRecords(countryKeys_, sizeof(KeyRecord)) ||
         !wholeRecords(regions_, sizeof(RegionRecord)) ||
-        !wholeRecords(typoKeys_, sizeof(TypoRecord)))
+        !wholeRecords(typoKeys_, sizeof(TypoRecord)) ||
+        !wholeRecords(wordKeys_, sizeof(KeyRecord)))
         return fail(error, "a section holds a partial record");
 
     const auto textOk = [&](StringRef s) {
@@ -177,6 +181,9 @@ bool Gazetteer::validate(std::string* error) const {
     for (const KeyRecord& k : placeKeys())
         if (!textOk(k.key) || (k.target & kTargetMask) >= placeCount)
             return fail(error, "a place key refers outside the index");
+    for (const KeyRecord& k : wordKeys())
+        if (!textOk(k.key) || (k.target & kTargetMask) >= placeCount)
+            return fail(error, "a word key refers outside the index");
     for (const KeyRecord& k : countryKeys())
         if (!textOk(k.key) || (k.target & kTargetMask) >= countryCount)
             return fail(error, "a country key refers outside the index");
@@ -224,35 +231,41 @@ std::span<const KeyRecord> Gazetteer::prefixKeys(std::span<const KeyRecord> keys
     return {first, last};
 }
 
-void Gazetteer::buildScoreBlocks() {
-    const std::span<const KeyRecord> keys = placeKeys();
-    smallBlocks_.clear();
-    largeBlocks_.clear();
+template <typename ScoreOf>
+Gazetteer::ScoreBlocks Gazetteer::scoreBlocks(std::span<const KeyRecord> keys, ScoreOf scoreOf) {
+    ScoreBlocks blocks;
     for (size_t begin = 0; begin < keys.size(); begin += kSmallBlock) {
         const size_t end = std::min(keys.size(), begin + kSmallBlock);
         Best best{0, static_cast<uint32_t>(begin)};
         bool any = false;
         for (size_t i = begin; i < end; ++i) {
-            const uint32_t keyScore = score(keys[i]);
+            const uint32_t keyScore = scoreOf(keys[i]);
             if (!any || keyScore > best.score) {
                 best = {keyScore, static_cast<uint32_t>(i)};
                 any = true;
             }
         }
-        smallBlocks_.push_back(best);
+        blocks.small.push_back(best);
     }
-    for (size_t begin = 0; begin < smallBlocks_.size(); begin += kSmallBlock) {
-        const size_t end = std::min(smallBlocks_.size(), begin + kSmallBlock);
-        Best best = smallBlocks_[begin];
+    for (size_t begin = 0; begin < blocks.small.size(); begin += kSmallBlock) {
+        const size_t end = std::min(blocks.small.size(), begin + kSmallBlock);
+        Best best = blocks.small[begin];
         for (size_t i = begin + 1; i < end; ++i)
-            if (smallBlocks_[i].score > best.score)
-                best = smallBlocks_[i];
-        largeBlocks_.push_back(best);
+            if (blocks.small[i].score > best.score)
+                best = blocks.small[i];
+        blocks.large.push_back(best);
     }
+    return blocks;
 }
 
-Gazetteer::Best Gazetteer::bestIn(size_t begin, size_t end) const {
-    const std::span<const KeyRecord> keys = placeKeys();
+void Gazetteer::buildScoreBlocks() {
+    placeBlocks_ = scoreBlocks(placeKeys(), [this](const KeyRecord& k) { return score(k); });
+    wordBlocks_ = scoreBlocks(wordKeys(), [this](const KeyRecord& k) { return wordScore(k); });
+}
+
+template <typename ScoreOf>
+Gazetteer::Best Gazetteer::bestIn(const ScoreBlocks& blocks, std::span<const KeyRecord> keys,
+                                  size_t begin, size_t end, ScoreOf scoreOf) {
     Best best{0, static_cast<uint32_t>(begin)};
     bool any = false;
     const auto consider = [&](Best candidate) {
@@ -263,13 +276,13 @@ Gazetteer::Best Gazetteer::bestIn(size_t begin, size_t end) const {
     };
     for (size_t i = begin; i < end;) {
         if (i % kLargeBlock == 0 && end - i >= kLargeBlock) {
-            consider(largeBlocks_[i / kLargeBlock]);
+            consider(blocks.large[i / kLargeBlock]);
             i += kLargeBlock;
         } else if (i % kSmallBlock == 0 && end - i >= kSmallBlock) {
-            consider(smallBlocks_[i / kSmallBlock]);
+            consider(blocks.small[i / kSmallBlock]);
             i += kSmallBlock;
         } else {
-            consider({score(keys[i]), static_cast<uint32_t>(i)});
+            consider({scoreOf(keys[i]), static_cast<uint32_t>(i)});
             ++i;
         }
     }
@@ -282,7 +295,19 @@ uint32_t Gazetteer::score(const KeyRecord& placeKey) const {
 }
 
 size_t Gazetteer::bestScored(size_t begin, size_t end) const {
-    return bestIn(begin, end).position;
+    return bestIn(placeBlocks_, placeKeys(), begin, end,
+                  [this](const KeyRecord& k) { return score(k); })
+        .position;
+}
+
+uint32_t Gazetteer::wordScore(const KeyRecord& wordKey) const {
+    return places()[wordKey.target & kTargetMask].importance / kLaterWordWeight;
+}
+
+size_t Gazetteer::bestScoredWord(size_t begin, size_t end) const {
+    return bestIn(wordBlocks_, wordKeys(), begin, end,
+                  [this](const KeyRecord& k) { return wordScore(k); })
+        .position;
 }
 
 } // namespace terrabo::server

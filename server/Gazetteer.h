@@ -28,6 +28,7 @@ class Gazetteer {
     std::span<const KeyRecord> countryKeys() const { return section<KeyRecord>(countryKeys_); }
     std::span<const RegionRecord> regions() const { return section<RegionRecord>(regions_); }
     std::span<const TypoRecord> typoKeys() const { return section<TypoRecord>(typoKeys_); }
+    std::span<const KeyRecord> wordKeys() const { return section<KeyRecord>(wordKeys_); }
     std::string_view worldMap() const;
     std::string_view text(StringRef ref) const;
 
@@ -42,6 +43,9 @@ class Gazetteer {
     uint32_t score(const KeyRecord& placeKey) const;
     // Position in placeKeys() of the best scored key in [begin, end).
     size_t bestScored(size_t begin, size_t end) const;
+    // The same over wordKeys(), whose keys score kLaterWordWeight times less.
+    uint32_t wordScore(const KeyRecord& wordKey) const;
+    size_t bestScoredWord(size_t begin, size_t end) const;
 
   private:
     struct Range {
@@ -60,7 +64,17 @@ class Gazetteer {
         uint32_t score;
         uint32_t position;
     };
-    Best bestIn(size_t begin, size_t end) const;
+    // The best key of every kSmallBlock keys, and of every kSmallBlock of
+    // those, so the best of any range takes a few hundred steps at most.
+    struct ScoreBlocks {
+        std::vector<Best> small;
+        std::vector<Best> large;
+    };
+    template <typename ScoreOf>
+    static ScoreBlocks scoreBlocks(std::span<const KeyRecord> keys, ScoreOf scoreOf);
+    template <typename ScoreOf>
+    static Best bestIn(const ScoreBlocks& blocks, std::span<const KeyRecord> keys, size_t begin,
+                       size_t end, ScoreOf scoreOf);
 
     static std::optional<Gazetteer> fromStorage(std::shared_ptr<const void> storage,
                                                 const char* data, size_t size,
@@ -69,9 +83,10 @@ class Gazetteer {
     std::shared_ptr<const void> storage_; // keeps data_ alive: a mapping or a vector
     const char* data_ = nullptr;
     size_t size_ = 0;
-    Range strings_, places_, placeKeys_, countries_, countryKeys_, regions_, worldMap_, typoKeys_;
-    std::vector<Best> smallBlocks_; // per kSmallBlock place keys
-    std::vector<Best> largeBlocks_; // per kSmallBlock * kSmallBlock place keys
+    Range strings_, places_, placeKeys_, countries_, countryKeys_, regions_, worldMap_, typoKeys_,
+        wordKeys_;
+    ScoreBlocks placeBlocks_;
+    ScoreBlocks wordBlocks_;
 };
 
 } // namespace terrabo::server

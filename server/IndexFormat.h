@@ -8,7 +8,7 @@
 namespace terrabo::server {
 
 inline constexpr char kIndexMagic[8] = {'T', 'R', 'B', 'G', 'A', 'Z', 'I', 'X'};
-inline constexpr uint32_t kIndexVersion = 3;
+inline constexpr uint32_t kIndexVersion = 4;
 
 enum class SectionId : uint32_t {
     Strings = 1,     // UTF-8 text referred to by StringRef
@@ -19,6 +19,8 @@ enum class SectionId : uint32_t {
     Regions = 6,     // RegionRecord[]
     WorldMap = 7,    // SVG path data of the countries, 0.1 degree units, Mercator
     TypoKeys = 8,    // TypoRecord[], by hash: deletion variants of the names
+    WordKeys = 9,    // KeyRecord[] -> place, by key, then score: a name from its second
+                     // word on ("york" of "New York"), for suggestions only
 };
 
 struct FileHeader {
@@ -128,6 +130,10 @@ inline uint32_t placeKeyScore(uint32_t target, uint32_t importance, uint8_t flag
         return importance;
     return importance / kAlternateNameWeight / (flags & kCapital ? kCapitalWeight : 1);
 }
+
+// A word key ranks this many times below the same place's whole name: "York"
+// is York before it is New York.
+inline constexpr uint32_t kLaterWordWeight = 100;
 
 struct KeyRecord {
     StringRef key; // folded text

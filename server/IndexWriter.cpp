@@ -88,6 +88,20 @@ std::vector<std::string> wordPrefixes(const std::string& name) {
     return out;
 }
 
+// The folded texts of a name from each later word on: "york" of "New York",
+// "francisco" of "San Francisco".
+std::vector<std::string> laterWords(const std::string& name, const std::string& whole) {
+    std::vector<std::string> out;
+    for (size_t i = 1; i < name.size(); ++i) {
+        if ((name[i - 1] != ' ' && name[i - 1] != '-') || name[i] == ' ' || name[i] == '-')
+            continue;
+        std::string key = foldedOrEmpty(name.substr(i));
+        if (key.size() >= 2 && key != whole)
+            out.push_back(std::move(key));
+    }
+    return out;
+}
+
 bool typoCandidate(std::string_view key) {
     if (typoBudget(key.size()) == 0)
         return false;
@@ -174,6 +188,7 @@ std::string IndexWriter::build() const {
                      [](const PlaceInput* a, const PlaceInput* b) { return a->id < b->id; });
     std::vector<PlaceRecord> placeRecords;
     std::vector<PendingKey> placeKeys;
+    std::vector<PendingKey> wordKeys;
     for (const PlaceInput* p : places) {
         const auto index = static_cast<uint32_t>(placeRecords.size());
         PlaceRecord record{};
@@ -221,6 +236,14 @@ std::string IndexWriter::build() const {
                 if (!keys.count(prefix) || (keys[prefix] & kWordPrefix))
                     addKey(std::move(prefix), flag | kWordPrefix);
         }
+        std::set<std::string> later;
+        for (size_t i = 0; i < (p->hasAsciiName ? 2u : 1u) && i < p->otherNames.size() + 1; ++i) {
+            const std::string& name = i == 0 ? p->name : p->otherNames[0];
+            for (std::string& key : laterWords(name, foldedOrEmpty(name)))
+                later.insert(std::move(key));
+        }
+        for (const std::string& key : later)
+            wordKeys.push_back({key, index, ~record.importance});
         for (const std::string& code : p->codes)
             if (auto key = foldedOrEmpty(code); !key.empty())
                 keys[kCodeMark + key] = 0;
@@ -231,6 +254,7 @@ std::string IndexWriter::build() const {
 
     const std::vector<KeyRecord> placeKeyRecords = keyRecords(placeKeys, pool);
     const std::vector<KeyRecord> countryKeyRecords = keyRecords(countryKeys, pool);
+    const std::vector<KeyRecord> wordKeyRecords = keyRecords(wordKeys, pool);
 
     std::vector<TypoRecord> typoRecords;
     for (size_t i = 0; i < placeKeys.size(); ++i) {
@@ -271,6 +295,9 @@ std::string IndexWriter::build() const {
     bytes.clear();
     appendRecords(bytes, typoRecords);
     sections.emplace_back(SectionId::TypoKeys, std::move(bytes));
+    bytes.clear();
+    appendRecords(bytes, wordKeyRecords);
+    sections.emplace_back(SectionId::WordKeys, std::move(bytes));
 
     FileHeader header{};
     std::memcpy(header.magic, kIndexMagic, sizeof header.magic);

@@ -15,8 +15,8 @@ namespace terrabo::server {
 class Metrics {
   public:
     // "/map/" stands for every file of the map under it.
-    static constexpr std::array<std::string_view, 8> kRoutes = {
-        "/zentra/decode.php", "/maps",    "/map/",    "/apps",
+    static constexpr std::array<std::string_view, 9> kRoutes = {
+        "/zentra/decode.php", "/suggest", "/maps",    "/map/", "/apps",
         "/ads/banner",        "/healthz", "/metrics", "other"};
     static constexpr std::array<int, 11> kStatuses = {200, 400, 404, 405, 408, 413,
                                                       414, 431, 500, 503, 0}; // 0: any other

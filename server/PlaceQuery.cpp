@@ -119,7 +119,10 @@ class QualifierFilter {
                 const RegionRecord& r = g_.regions()[p.region];
                 region = g_.text(r.key) == q.key || g_.text(r.codeKey) == q.key;
             }
-            if (!country && !region)
+            // "Lake Baikal, lake, Russia": the answer's own details find it again.
+            const bool kind = !country && !region && !q.key.empty() &&
+                              placeKindName(static_cast<PlaceKind>(p.kind)) == q.key;
+            if (!country && !region && !kind)
                 return false;
         }
         return true;
@@ -198,8 +201,21 @@ std::optional<FoundPlace> findWithoutGenericWord(const Gazetteer& g, std::string
     return std::nullopt;
 }
 
-std::optional<FoundPlace> findTypo(const Gazetteer& g, const std::string& name) {
-    const int budget = typoBudget(name.size());
+constexpr std::string_view kAirportWord = "airport";
+
+bool endsWith(std::string_view s, std::string_view end) {
+    return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+// A misspelt name, the most important of those within its budget of edits.
+// With a filter, only places it accepts, and no countries. "X Airport" is
+// that airport's name: its mistakes are counted in X alone, and only another
+// airport's name answers it, so "Anaa Airport" never becomes "Anfa Airport".
+std::optional<FoundPlace> findTypo(const Gazetteer& g, const std::string& name,
+                                   const QualifierFilter* filter = nullptr) {
+    const bool airport = endsWith(name, kAirportWord) && name.size() > kAirportWord.size();
+    const size_t ownLetters = airport ? name.size() - kAirportWord.size() : name.size();
+    const int budget = typoBudget(ownLetters);
     if (budget == 0 || g.typoKeys().empty() ||
         !std::all_of(name.begin(), name.end(), [](char c) {
             return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -216,11 +232,21 @@ std::optional<FoundPlace> findTypo(const Gazetteer& g, const std::string& name) 
         for (; it != typos.end() && it->hash == hash; ++it) {
             const bool country = it->key & kTypoCountry;
             const uint32_t ref = it->key & ~kTypoCountry;
+            if (country && (filter || airport))
+                continue;
             const KeyRecord& k = country ? g.countryKeys()[ref] : g.placeKeys()[ref];
             const std::string_view candidate = g.text(k.key);
-            const int allowed = std::min(budget, typoBudget(candidate.size()));
+            if (airport && (!endsWith(candidate, kAirportWord) ||
+                            g.places()[k.target & kTargetMask].kind !=
+                                static_cast<uint8_t>(PlaceKind::Airport)))
+                continue;
+            const size_t candidateLetters =
+                airport ? candidate.size() - kAirportWord.size() : candidate.size();
+            const int allowed = std::min(budget, typoBudget(candidateLetters));
             const int distance = editDistance(name, candidate, allowed);
             if (distance == 0 || distance > allowed)
+                continue;
+            if (filter && !filter->accepts(g.places()[k.target & kTargetMask]))
                 continue;
             // Countries first, then by importance; two edits count for less.
             uint64_t score = country ? (uint64_t{1} << 40) : g.score(k);
@@ -240,8 +266,39 @@ std::optional<FoundPlace> findTypo(const Gazetteer& g, const std::string& name) 
     return std::nullopt;
 }
 
-std::optional<FoundPlace> findQualified(const Gazetteer& g, const std::string& name,
-                                        std::vector<std::string> qualifiers) {
+// A country's name typed with one mistake ("Germny"): its own key, or the
+// text unchanged when no country is that close.
+std::string countryKeyWithTypo(const Gazetteer& g, const std::string& key) {
+    if (!g.exactKeys(g.countryKeys(), key).empty() || typoBudget(key.size()) == 0)
+        return key;
+    const auto typos = g.typoKeys();
+    for (const std::string& variant : deletionVariants(key, 1)) {
+        const uint32_t hash = typoHash(variant);
+        auto it = std::lower_bound(typos.begin(), typos.end(), hash,
+                                   [](const TypoRecord& t, uint32_t h) { return t.hash < h; });
+        for (; it != typos.end() && it->hash == hash; ++it) {
+            if (!(it->key & kTypoCountry))
+                continue;
+            const std::string_view candidate = g.text(g.countryKeys()[it->key & ~kTypoCountry].key);
+            if (editDistance(key, candidate, 1) == 1)
+                return std::string(candidate);
+        }
+    }
+    return key;
+}
+
+bool namesCountryOrRegion(const Gazetteer& g, const std::string& key) {
+    for (const KeyRecord& k : g.exactKeys(g.countryKeys(), key))
+        if (!(k.target & kQualifierOnly))
+            return true;
+    for (const RegionRecord& r : g.regions())
+        if (g.text(r.key) == key)
+            return true;
+    return false;
+}
+
+std::optional<FoundPlace> findQualifiedExactly(const Gazetteer& g, const std::string& name,
+                                               std::vector<std::string> qualifiers) {
     const QualifierFilter filter(g, std::move(qualifiers));
     const auto places = g.places();
     const auto keys = g.exactKeys(g.placeKeys(), name);
@@ -250,7 +307,32 @@ std::optional<FoundPlace> findQualified(const Gazetteer& g, const std::string& n
     for (size_t i = 0; i < limit && i < kMaxQualifiedScan; ++i)
         if (filter.accepts(places[keys[i].target & kTargetMask]))
             return placeAt(g, keys[i].target & kTargetMask);
-    return std::nullopt;
+    // "Madird, Spain": a mistake in the name, within the qualifiers only.
+    return findTypo(g, name, &filter);
+}
+
+std::optional<FoundPlace> findQualified(const Gazetteer& g, const std::string& name,
+                                        std::vector<std::string> qualifiers) {
+    if (auto found = findQualifiedExactly(g, name, qualifiers))
+        return found;
+    // "Madrid, Spian": a mistake in a country's name.
+    bool corrected = false;
+    for (std::string& q : qualifiers) {
+        std::string key = countryKeyWithTypo(g, q);
+        corrected = corrected || key != q;
+        q = std::move(key);
+    }
+    if (!corrected)
+        return std::nullopt;
+    return findQualifiedExactly(g, name, std::move(qualifiers));
+}
+
+// "Japan, Osaka": the place after its country or region.
+std::optional<FoundPlace> findQualifierFirst(const Gazetteer& g, const std::string& first,
+                                             const std::vector<std::string>& rest) {
+    if (rest.size() != 1 || !namesCountryOrRegion(g, countryKeyWithTypo(g, first)))
+        return std::nullopt;
+    return findQualified(g, rest.front(), {first});
 }
 
 std::vector<std::string_view> blankSeparatedWords(std::string_view text) {
@@ -271,23 +353,36 @@ std::vector<std::string_view> blankSeparatedWords(std::string_view text) {
 // "Paris France", "Springfield Illinois", "Portland OR": the last words
 // name a country or a region (by name, or by code when typed in capitals),
 // and the words before them a place there.
-std::optional<FoundPlace> findTrailingQualifier(const Gazetteer& g, std::string_view typed) {
+std::optional<FoundPlace> findTrailingQualifier(const Gazetteer& g, std::string_view typed,
+                                               bool& qualified) {
     const std::vector<std::string_view> words = blankSeparatedWords(typed);
     for (size_t n = 1; n <= 3 && n < words.size(); ++n) {
         const std::string_view tail(words[words.size() - n].data(),
                                     words.back().data() + words.back().size() -
                                         words[words.size() - n].data());
-        const std::string tailKey = foldText(tail).value_or("");
-        bool qualifies = isUpperCode(tail, 2, 3);
-        for (const KeyRecord& k : g.exactKeys(g.countryKeys(), tailKey))
-            qualifies = qualifies || !(k.target & kQualifierOnly);
-        for (const KeyRecord& k : wholeNames(g.exactKeys(g.placeKeys(), tailKey)))
-            qualifies = qualifies || g.places()[k.target & kTargetMask].kind ==
-                                         static_cast<uint8_t>(PlaceKind::Region);
-        for (size_t i = 0; !qualifies && i < g.regions().size(); ++i)
-            qualifies = g.text(g.regions()[i].key) == tailKey;
-        if (!qualifies)
-            continue;
+        const std::string typedTail = foldText(tail).value_or("");
+        const auto qualifiesAsIs = [&](const std::string& key) {
+            bool yes = isUpperCode(tail, 2, 3);
+            for (const KeyRecord& k : g.exactKeys(g.countryKeys(), key))
+                yes = yes || !(k.target & kQualifierOnly);
+            for (const KeyRecord& k : wholeNames(g.exactKeys(g.placeKeys(), key)))
+                yes = yes || g.places()[k.target & kTargetMask].kind ==
+                                 static_cast<uint8_t>(PlaceKind::Region);
+            for (size_t i = 0; !yes && i < g.regions().size(); ++i)
+                yes = g.text(g.regions()[i].key) == key;
+            return yes;
+        };
+        std::string tailKey = typedTail;
+        const bool exactly = qualifiesAsIs(tailKey);
+        if (!exactly) {
+            // "Berlin Germny": a country's name with one mistake.
+            tailKey = countryKeyWithTypo(g, typedTail);
+            if (tailKey == typedTail || !qualifiesAsIs(tailKey))
+                continue;
+        }
+        // Only a tail that surely names a country or region rules out a
+        // guess elsewhere.
+        qualified = qualified || exactly;
         const std::string_view head(words.front().data(),
                                     words[words.size() - n - 1].data() +
                                         words[words.size() - n - 1].size() - words.front().data());
@@ -303,7 +398,12 @@ std::optional<FoundPlace> findUnqualified(const Gazetteer& g, std::string_view t
     typed = trimmed(typed);
     if (auto code = findCode(g, typed, name))
         return code;
-    const auto countries = g.exactKeys(g.countryKeys(), name);
+    // One or two letters not typed as a code ("de", "Us") are no country's
+    // code or other name: only a country called just that.
+    const bool tooShortForCodes = name.size() <= 2;
+    auto countries = g.exactKeys(g.countryKeys(), name);
+    if (tooShortForCodes)
+        countries = {};
     for (const KeyRecord& k : countries)
         if (!(k.target & kQualifierOnly))
             return countryAt(g, k.target & kTargetMask);
@@ -311,13 +411,19 @@ std::optional<FoundPlace> findUnqualified(const Gazetteer& g, std::string_view t
     const auto exact = wholeNames(keys);
     if (!exact.empty())
         return placeAt(g, exact.front().target & kTargetMask);
-    // A bare code ("de") yields to a place of that name, but not to prefixes.
+    // A bare code ("DEU" typed otherwise) yields to a place of that name, but not to prefixes.
     if (!countries.empty())
         return countryAt(g, countries.front().target & kTargetMask);
     if (auto found = findWithoutGenericWord(g, typed))
         return found;
-    if (auto found = findTrailingQualifier(g, typed))
+    // "Berln Germany": the last words name a country or region. When nothing
+    // of that name lies there, a guess elsewhere would be a place thousands of
+    // kilometres away: not found.
+    bool qualified = false;
+    if (auto found = findTrailingQualifier(g, typed, qualified))
         return found;
+    if (qualified)
+        return std::nullopt;
     // The first words of a name, never a part of a word: "Nile" is not the
     // start of "Niles".
     if (const auto prefix = firstWords(keys); !prefix.empty() && name.size() >= kMinPrefix)
@@ -326,6 +432,14 @@ std::optional<FoundPlace> findUnqualified(const Gazetteer& g, std::string_view t
 }
 
 } // namespace
+
+FoundPlace foundPlace(const Gazetteer& g, uint32_t placeIndex) {
+    return placeAt(g, placeIndex);
+}
+
+FoundPlace foundCountry(const Gazetteer& g, uint32_t countryIndex) {
+    return countryAt(g, countryIndex);
+}
 
 std::string_view placeKindName(PlaceKind kind) {
     static constexpr std::string_view kNames[kPlaceKindCount] = {
@@ -398,7 +512,9 @@ std::optional<FoundPlace> findPlace(const Gazetteer& g, std::string_view text) {
             qualifiers.push_back(std::move(parts[i]));
     if (qualifiers.empty())
         return findUnqualified(g, text, name);
-    return findQualified(g, name, std::move(qualifiers));
+    if (auto found = findQualified(g, name, qualifiers))
+        return found;
+    return findQualifierFirst(g, name, qualifiers);
 }
 
 } // namespace terrabo::server

@@ -32,6 +32,10 @@ struct FoundPlace {
 // what they are by their name.
 std::string_view placeKindName(PlaceKind kind);
 
+// The place or country at that position of the index, as the lookup answers it.
+FoundPlace foundPlace(const Gazetteer& gazetteer, uint32_t placeIndex);
+FoundPlace foundCountry(const Gazetteer& gazetteer, uint32_t countryIndex);
+
 // At most kMaxQueryBytes of UTF-8 without control characters (blanks aside).
 bool isQueryText(std::string_view text);
 

@@ -11,6 +11,7 @@ namespace {
 
 constexpr const char* kText = "text/plain; charset=utf-8";
 constexpr const char* kHtml = "text/html; charset=utf-8";
+constexpr const char* kJson = "application/json";
 // The map's files change only with a new build of the server.
 constexpr const char* kAssetCaching = "public, max-age=86400";
 
@@ -25,7 +26,7 @@ bool isRead(std::string_view method) {
 } // namespace
 
 Service::Service(const Gazetteer& gazetteer, const MapAssets* mapAssets)
-    : gazetteer_(gazetteer), mapAssets_(mapAssets),
+    : gazetteer_(gazetteer), mapAssets_(mapAssets), suggester_(gazetteer),
       mapPage_(gazetteer.worldMap(), mapAssets != nullptr), appsPage_(appsPage()),
       houseAd_(houseAdPng()) {}
 
@@ -41,6 +42,11 @@ HttpReply Service::handle(std::string_view method, std::string_view target, bool
         if (!isRead(method) && method != "POST")
             return text(405, "method not allowed");
         return lookup(target);
+    }
+    if (path == "/suggest") {
+        if (!isRead(method))
+            return text(405, "method not allowed");
+        return suggest(target);
     }
     if (path != "/maps" && path != "/apps" && path != "/ads/banner")
         return text(404, "not found");
@@ -63,6 +69,26 @@ HttpReply Service::lookup(std::string_view target) const {
     if (!text)
         return {400, kText, kNotFoundAnswer};
     return {200, kText, lookupAnswer(findPlace(gazetteer_, *text))};
+}
+
+HttpReply Service::suggest(std::string_view target) const {
+    const auto text = percentDecode(rawQueryValue(target, "q").value_or(""));
+    size_t limit = kDefaultSuggestions;
+    if (const auto raw = rawQueryValue(target, "limit")) {
+        limit = 0;
+        for (const char c : *raw) {
+            if (c < '0' || c > '9' || limit > kMaxSuggestions) {
+                limit = 0;
+                break;
+            }
+            limit = limit * 10 + static_cast<size_t>(c - '0');
+        }
+        if (limit < 1 || limit > kMaxSuggestions)
+            return {400, kJson, "[]"};
+    }
+    if (!text)
+        return {400, kJson, "[]"};
+    return {200, kJson, suggestionsJson(suggester_.suggest(*text, limit))};
 }
 
 HttpReply Service::map(std::string_view target) const {

@@ -3,6 +3,7 @@
 #include "server/Gazetteer.h"
 #include "server/MapAssets.h"
 #include "server/MapPage.h"
+#include "server/Suggestions.h"
 
 #include <string>
 #include <string_view>
@@ -35,12 +36,14 @@ class Service {
 
   private:
     HttpReply lookup(std::string_view target) const;
+    HttpReply suggest(std::string_view target) const;
     HttpReply map(std::string_view target) const;
     HttpReply banner(std::string_view target) const;
     HttpReply mapAsset(std::string_view name, bool gzipOk) const;
 
     const Gazetteer& gazetteer_;
     const MapAssets* mapAssets_;
+    Suggester suggester_;
     MapPage mapPage_;
     std::string appsPage_;
     std::string houseAd_;

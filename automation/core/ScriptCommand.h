@@ -104,6 +104,15 @@ struct Wheel {
     friend bool operator==(const Wheel&, const Wheel&) = default;
 };
 
+struct SuggestionsWait {
+    double seconds = 5.0;
+    friend bool operator==(const SuggestionsWait&, const SuggestionsWait&) = default;
+};
+struct Suggestion {
+    int row = 0; // from 0
+    friend bool operator==(const Suggestion&, const Suggestion&) = default;
+};
+
 } // namespace command
 
 using Command =
@@ -112,7 +121,7 @@ using Command =
                  command::App, command::Network, command::LocationFix, command::LocationError,
                  command::Board, command::LogClear, command::RequestsClear, command::State,
                  command::Expect, command::Screenshot, command::Window, command::Key,
-                 command::Wheel>;
+                 command::Wheel, command::SuggestionsWait, command::Suggestion>;
 
 struct ParsedLine {
     enum class Kind { Blank, Command, Error };

@@ -104,7 +104,7 @@ bool isScriptButton(std::string_view name) {
     return false;
 }
 
-constexpr const char* kKeys[] = {"Escape", "Return", "plus", "minus", "equal", "F11", "ctrl+q"};
+constexpr const char* kKeys[] = {"Escape", "Return", "Up", "Down", "plus", "minus", "equal", "F11", "ctrl+q"};
 
 bool isScriptKey(std::string_view name) {
     for (const char* key : kKeys)

@@ -363,6 +363,24 @@ Command parseWheel(LineParser& p) {
     return c;
 }
 
+Command parseSuggestions(LineParser& p) {
+    const std::string_view what = p.word("wait");
+    if (what != "wait")
+        p.fail("unknown suggestions action " + quoted(what));
+    command::SuggestionsWait c;
+    if (std::optional<std::string_view> seconds = p.optionalWord())
+        c.seconds = p.nonNegative(*seconds, "time");
+    p.end();
+    return c;
+}
+
+Command parseSuggestion(LineParser& p) {
+    command::Suggestion c;
+    c.row = static_cast<int>(p.integer(p.word("N"), "row", 0, 1000));
+    p.end();
+    return c;
+}
+
 struct Syntax {
     std::string_view name;
     std::string_view usage;
@@ -388,8 +406,10 @@ constexpr Syntax kSyntax[] = {
     {"expect", "expect PATH VALUE | expect PATH contains VALUE | expect PATH length N"},
     {"screenshot", "screenshot FILE"},
     {"window", "window W H"},
-    {"key", "key Escape|Return|plus|minus|equal|F11|ctrl+q|CHARACTER"},
+    {"key", "key Escape|Return|Up|Down|plus|minus|equal|F11|ctrl+q|CHARACTER"},
     {"wheel", "wheel STEPS"},
+    {"suggestions", "suggestions wait [SECONDS]"},
+    {"suggestion", "suggestion N"},
 };
 
 Command parseCommand(std::string_view name, std::string_view usage, std::string_view afterName,
@@ -444,6 +464,10 @@ Command parseCommand(std::string_view name, std::string_view usage, std::string_
         return parseKey(p);
     if (name == "wheel")
         return parseWheel(p);
+    if (name == "suggestions")
+        return parseSuggestions(p);
+    if (name == "suggestion")
+        return parseSuggestion(p);
     // screenshot: the file name may hold blanks.
     const std::string_view file = words.rest();
     if (file.empty())

@@ -121,6 +121,10 @@ int runCommand(const Command& command, int line, ScriptTarget& target, std::ostr
                 target.key(c.name);
             } else if constexpr (std::is_same_v<T, command::Wheel>) {
                 target.wheel(c.steps);
+            } else if constexpr (std::is_same_v<T, command::SuggestionsWait>) {
+                return checked(target.suggestionsWait(c.seconds, error));
+            } else if constexpr (std::is_same_v<T, command::Suggestion>) {
+                return checked(target.suggestion(c.row, error));
             }
             return kGoOn;
         },

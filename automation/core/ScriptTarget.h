@@ -101,6 +101,11 @@ class ScriptTarget {
     virtual void key(const std::string& name) = 0;
     // Wheel notches over the globe; negative toward the user.
     virtual void wheel(int steps) = 0;
+    // Waits in real time; fails when the suggestion list for the search
+    // field's text has not arrived by then.
+    virtual bool suggestionsWait(double seconds, std::string& error) = 0;
+    // A finger down and up on a row of the suggestion list; fails when there is no such row.
+    virtual bool suggestion(int row, std::string& error) = 0;
     // Asked after each command: true once the app ended itself (entering the
     // background ends it with 0), with the status it ended with.
     virtual bool appEnded(int& status) = 0;

@@ -5,13 +5,16 @@
 //   --benchmark_report_aggregates_only=true
 #include "server/Gazetteer.h"
 #include "server/LookupAnswer.h"
+#include "server/PercentCoding.h"
 #include "server/PlaceQuery.h"
 #include "server/Service.h"
+#include "server/Suggestions.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -91,6 +94,76 @@ void lookupMix(benchmark::State& state) {
     state.counters["queries"] = static_cast<double>(queries.size());
 }
 BENCHMARK(lookupMix)->Unit(benchmark::kMillisecond);
+
+// Suggestions as a person types: every prefix, from two characters on, of
+// every query of the test tables, each timed on its own through the service
+// (decoding, matching, checking each label, JSON): median and 99th percentile.
+void suggestMix(benchmark::State& state) {
+    std::vector<std::string> queries;
+    std::ifstream in(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
+                     "tests/unit/server/data/lookups.tsv");
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t a = line.find('\t') + 1;
+        const std::string query = line.substr(a, line.find('\t', a) - a);
+        for (size_t n = 2; n <= query.size(); ++n)
+            if ((static_cast<unsigned char>(query[n - 1]) & 0xC0) != 0x80 &&
+                (n == query.size() || (static_cast<unsigned char>(query[n]) & 0xC0) != 0x80))
+                queries.push_back(percentEncodeDetails(query.substr(0, n)));
+    }
+    if (queries.empty()) {
+        state.SkipWithError("no lookup tables");
+        return;
+    }
+    const Service service(gazetteer());
+    // Wall time, and the thread's own processor time, which a machine busy
+    // with other work does not stretch.
+    const auto cpuMicros = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+    };
+    std::vector<double> micros, cpu;
+    for (auto _ : state)
+        for (const std::string& q : queries) {
+            const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = cpuMicros();
+            benchmark::DoNotOptimize(service.handle("GET", "/suggest?q=" + q));
+            cpu.push_back(cpuMicros() - cpuStart);
+            micros.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                    .count());
+        }
+    std::sort(micros.begin(), micros.end());
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["p50_us"] = micros[micros.size() / 2];
+    state.counters["p99_us"] = micros[micros.size() * 99 / 100];
+    state.counters["max_us"] = micros.back();
+    state.counters["cpu_p99_us"] = cpu[cpu.size() * 99 / 100];
+    state.counters["cpu_max_us"] = cpu.back();
+    state.counters["prefixes"] = static_cast<double>(queries.size());
+}
+BENCHMARK(suggestMix)->Unit(benchmark::kMillisecond);
+
+void suggest(benchmark::State& state, std::string text) {
+    const Suggester suggester(gazetteer());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(suggester.suggest(text, kDefaultSuggestions));
+}
+BENCHMARK_CAPTURE(suggest, twoLetters, std::string("Pa"));
+BENCHMARK_CAPTURE(suggest, word, std::string("Spring"));
+BENCHMARK_CAPTURE(suggest, typo, std::string("Philadelf"));
+BENCHMARK_CAPTURE(suggest, qualified, std::string("Paris, Tex"));
+BENCHMARK_CAPTURE(suggest, longRun, std::string(1000, 'a'));
+BENCHMARK_CAPTURE(suggest, tenKilobytes, std::string(10'000, 'x'));
+BENCHMARK_CAPTURE(suggest, maxLength, std::string(256, 'a'));
+BENCHMARK_CAPTURE(suggest, maxLengthWords, [] {
+    std::string s;
+    while (s.size() < 250)
+        s += "san ";
+    return s;
+}());
 
 void request(benchmark::State& state) {
     const Service service(gazetteer());

@@ -50,4 +50,11 @@ for shape in 360x720 360x780; do
   run "$(printf 'window %s %s\n%s' "$w" "$h" "$(found Paris "$out/phone-$shape-paris.png")")"
 done
 run "$(found Paris "$out/phone-320x568-paris.png")" --screen 320x568
+# The list of places under the field while typing, on the first screen and
+# on a phone-shaped window.
+for text in Par Spring Lond; do
+  slug=$(echo "$text" | tr 'A-Z' 'a-z')
+  run "$(printf 'frames 2\nbutton search\ntype %s\nsuggestions wait\nframes 2\nscreenshot %s/suggest-%s-320x480.png' "$text" "$out" "$slug")"
+  run "$(printf 'window 360 720\nframes 2\nbutton search\ntype %s\nsuggestions wait\nframes 2\nscreenshot %s/suggest-%s-phone.png' "$text" "$out" "$slug")"
+done
 echo "screenshots in $out"

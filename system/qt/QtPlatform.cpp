@@ -3,6 +3,7 @@
 #include "system/qt/AppWindow.h"
 #include "system/qt/DirectorBinding.h"
 #include "system/qt/QtBanner.h"
+#include "system/qt/QtSuggestions.h"
 #include "system/qt/QtTextField.h"
 #include "system/qt/QtWebPanel.h"
 #include "platform/Resources.h"
@@ -94,6 +95,14 @@ std::unique_ptr<RenderView> QtPlatform::createRenderView(Rect bounds, ColorForma
 
 std::unique_ptr<TextField> QtPlatform::createTextField(Rect frame) {
     return std::make_unique<QtTextField>(frame);
+}
+
+std::unique_ptr<SuggestionSource> QtPlatform::createSuggestionSource() {
+    return std::make_unique<QtSuggestionSource>();
+}
+
+std::unique_ptr<SuggestionList> QtPlatform::createSuggestionList(Rect frame) {
+    return std::make_unique<QtSuggestionList>(frame);
 }
 
 std::unique_ptr<BannerView> QtPlatform::createBannerView(Rect frame, const std::string& adsBase) {

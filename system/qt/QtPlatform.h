@@ -43,6 +43,8 @@ public:
     void setScreenFollowsWindow(bool follow);
     void attachToDirector(RenderView& view) override;
     std::unique_ptr<TextField> createTextField(Rect frame) override;
+    std::unique_ptr<SuggestionSource> createSuggestionSource() override;
+    std::unique_ptr<SuggestionList> createSuggestionList(Rect frame) override;
     std::unique_ptr<BannerView> createBannerView(Rect frame, const std::string& adsBase) override;
     std::unique_ptr<WebPanel> loadWebPanel(const std::string& interfaceName, WebPanelOwner& owner,
                                            WebView*& webViewOutlet, ActivityIndicator*& indicatorOutlet) override;

@@ -76,6 +76,23 @@ private:
     std::function<void()> backInWindow_;
 };
 
+// Up and down move through the suggestions under the field, when it has any.
+class ArrowKeys final : public QObject {
+public:
+    ArrowKeys(QObject* parent, std::function<bool(int)> arrow) : QObject(parent), arrow_(std::move(arrow)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        return (key == Qt::Key_Up || key == Qt::Key_Down) && arrow_(key == Qt::Key_Up ? -1 : 1);
+    }
+
+private:
+    std::function<bool(int)> arrow_;
+};
+
 // The field keeps its frame, but draws itself as a pill inside the rounded
 // search bar under its top part, covering the bar's own hint. Lengths in points.
 constexpr const char* kFieldStyle =
@@ -102,6 +119,9 @@ QtTextField::QtTextField(Rect frame) : WidgetView<TextField>(new QLineEdit) {
                 PhoneKeyboard::setVisible(true);
         });
     edit()->installEventFilter(events);
+    edit()->installEventFilter(new ArrowKeys(edit(), [this](int step) {
+        return editing_ && delegate_ && delegate_->textFieldArrow(*this, step);
+    }));
     QObject::connect(edit(), &QLineEdit::returnPressed, edit(), [this] { pressReturn(); });
     QObject::connect(edit(), &QLineEdit::textChanged, edit(), [this](const QString& changed) {
         QString text = changed;
@@ -111,6 +131,11 @@ QtTextField::QtTextField(Rect frame) : WidgetView<TextField>(new QLineEdit) {
         const QSignalBlocker quiet(edit());
         edit()->setText(text);
         edit()->setCursorPosition(cursor);
+    });
+    // After the lone surrogates are gone, so the delegate reads what stays.
+    QObject::connect(edit(), &QLineEdit::textChanged, edit(), [this] {
+        if (editing_ && delegate_)
+            delegate_->textFieldDidChange(*this);
     });
     QObject::connect(edit(), &QLineEdit::editingFinished, edit(), [this, events] {
         // Losing the focus to another widget ends the edit like a resign;

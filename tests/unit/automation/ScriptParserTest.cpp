@@ -94,6 +94,12 @@ TEST(ScriptParser, ParsesEveryCommand) {
         {"key 東", Key{"東"}},
         {"wheel 3", Wheel{3}},
         {"wheel -2", Wheel{-2}},
+        {"key Up", Key{"Up"}},
+        {"key Down", Key{"Down"}},
+        {"suggestions wait", SuggestionsWait{5.0}},
+        {"suggestions wait 0.5", SuggestionsWait{0.5}},
+        {"suggestion 0", Suggestion{0}},
+        {"suggestion 5", Suggestion{5}},
     };
     for (const Case& c : cases) {
         const ParsedLine parsed = parseScriptLine(c.line);
@@ -120,6 +126,14 @@ TEST(ScriptParser, RejectsBadLinesWithAReason) {
         {"key \xE0\x80\xAF", "unknown key"}, // overlong
         {"key Return now", "unexpected 'now'"},
         {"wheel", "missing STEPS"},
+        {"suggestions", "missing wait"},
+        {"suggestions show", "unknown suggestions action 'show'"},
+        {"suggestions wait -1", "bad time '-1'"},
+        {"suggestions wait 1 2", "unexpected '2'"},
+        {"suggestion", "missing N"},
+        {"suggestion -1", "bad row '-1'"},
+        {"suggestion 1.5", "bad row '1.5'"},
+        {"suggestion 1 2", "unexpected '2'"},
         {"wheel 1.5", "bad step count '1.5'"},
         {"wheel 5000", "bad step count '5000'"},
         {"Frames 1", "unknown command 'Frames'"},

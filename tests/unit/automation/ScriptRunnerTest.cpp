@@ -84,6 +84,18 @@ class FakeTarget : public ScriptTarget {
     }
     void key(const std::string& name) override { calls.push_back("key " + name); }
     void wheel(int steps) override { calls.push_back("wheel " + std::to_string(steps)); }
+    bool suggestionsWait(double seconds, std::string& error) override {
+        calls.push_back("suggestions wait " + dumpJson(Json(seconds)));
+        if (seconds == 0)
+            error = "no suggestions for the text";
+        return seconds != 0;
+    }
+    bool suggestion(int row, std::string& error) override {
+        calls.push_back("suggestion " + std::to_string(row));
+        if (row > 5)
+            error = "no suggestion " + std::to_string(row);
+        return row <= 5;
+    }
     bool appEnded(int& status) override {
         if (endedAtStart || ended) {
             status = endedAtStart ? 3 : endAfterBackground;
@@ -143,14 +155,17 @@ TEST(ScriptRunner, DeliversCommandsToTheTarget) {
                                   "screenshot shot.png\n"
                                   "window 640 960\n"
                                   "key plus\n"
-                                  "wheel -2\n");
+                                  "wheel -2\n"
+                                  "suggestions wait\n"
+                                  "suggestion 2\n");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(target.calls,
               (std::vector<std::string>{"frames 1 0.25", "type [New York]", "return",
                                         "button zoomIn", "alert ok", "app resign", "network 3",
                                         "fix 48.5 -2.25", "location error", "board targetLon 120.5",
                                         "requests clear", "screenshot shot.png", "window 640 960",
-                                        "key plus", "wheel -2"}));
+                                        "key plus", "wheel -2", "suggestions wait 5",
+                                        "suggestion 2"}));
 }
 
 TEST(ScriptRunner, ComposesTapsAndSwipesFromTouches) {
@@ -219,6 +234,8 @@ TEST(ScriptRunner, ScriptErrorStopsWithStatusTwoAndTheLine) {
         {"alert ok\nframes 1\n", R"({"error": "no alert on screen", "line": 1})", 1},
         {"button done\n", R"({"error": "no web panel", "line": 1})", 1},
         {"frames 1\npanel wait-loaded 0\n", R"({"error": "command failed", "line": 2})", 2},
+        {"suggestions wait 0\n", R"({"error": "no suggestions for the text", "line": 1})", 1},
+        {"suggestion 6\nframes 1\n", R"({"error": "no suggestion 6", "line": 1})", 1},
     };
     for (const Case& c : cases) {
         FakeTarget target;
