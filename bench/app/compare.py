@@ -137,8 +137,34 @@ def xdo(*args):
     subprocess.run(["xdotool", *args], check=False, capture_output=True, timeout=30)
 
 
+FRAME_COUNTER = None
+
+
+def build_frame_counter(work):
+    # Counts the frames shown (swaps and region copies): a build that cannot
+    # keep up shows fewer, and its CPU share alone would flatter it.
+    global FRAME_COUNTER
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "frame_counter.c")
+    target = os.path.join(work, "frame_counter.so")
+    if subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", target, source, "-ldl"]).returncode == 0:
+        FRAME_COUNTER = target
+
+
+def frames_shown(path):
+    try:
+        with open(path, "rb") as f:
+            return int.from_bytes(f.read(8).ljust(8, b"\0"), "little")
+    except OSError:
+        return 0
+
+
 def live(build, spec, docs, settle, window, lookup=None):
     label, extra, env, (w, h), scale, sized = parse_live(spec)
+    counter = os.path.join(docs + "-frames")
+    if FRAME_COUNTER:
+        if os.path.exists(counter):
+            os.remove(counter)
+        env = dict(env, LD_PRELOAD=FRAME_COUNTER, TERRABO_FRAME_COUNTER=counter)
     command = [os.path.join(build, "app", "terrabo"), "--documents", docs, "--ads-base", QUIET_ADS, *extra]
     if lookup:
         command += ["--lookup-base", lookup]
@@ -153,9 +179,12 @@ def live(build, spec, docs, settle, window, lookup=None):
         time.sleep(settle)
 
         def core_share():
-            c0, t0 = cpu_seconds(proc.pid), time.monotonic()
+            c0, f0, t0 = cpu_seconds(proc.pid), frames_shown(counter), time.monotonic()
             time.sleep(window)
-            return (cpu_seconds(proc.pid) - c0) / (time.monotonic() - t0) * 100
+            elapsed = time.monotonic() - t0
+            share = (cpu_seconds(proc.pid) - c0) / elapsed * 100
+            shown = (frames_shown(counter) - f0) / elapsed
+            return share, shown
 
         # Window pixels of a point of the phone screen (centred, scaled to fit).
         def at(x, y):
@@ -167,11 +196,21 @@ def live(build, spec, docs, settle, window, lookup=None):
             k = min(ww / 320, wh / points_h)
             return str(int((ww - 320 * k) / 2 + x * k)), str(int((wh - points_h * k) / 2 + y * k))
 
-        results = {"live CPU spinning: % of a core": core_share()}
+        results = {}
+
+        def sample(what):
+            share, shown = core_share()
+            results[f"live CPU {what}: % of a core"] = share
+            if FRAME_COUNTER:
+                results[f"live frames shown {what}: per s"] = shown
+                if shown > 1:
+                    results[f"live CPU {what}: ms per frame shown"] = share * 10 / shown
+
+        sample("spinning")
         if win:
             xdo("mousemove", "--window", win, *at(160, 240), "click", "1")
         time.sleep(1.0)
-        results["live CPU stopped: % of a core"] = core_share()
+        sample("stopped")
         if lookup and win:
             # The search button, Paris, then a swipe to set the near globe turning.
             xdo("mousemove", "--window", win, *at(175, 25), "click", "1")
@@ -184,7 +223,7 @@ def live(build, spec, docs, settle, window, lookup=None):
                 xdo("mousemove", "--window", win, *at(x, 300))
             xdo("mouseup", "1")
             time.sleep(1.0)
-            results["live CPU, Paris filling the view, turning: % of a core"] = core_share()
+            sample("with Paris filling the view, turning")
         peak, rss, rss_app = memory(proc.pid)
         results.update({"peak RSS: MiB": peak, "RSS: MiB": rss, "RSS without GL driver: MiB": rss_app})
         return label, results
@@ -232,6 +271,7 @@ def main():
         f.write("frames 600\n")
     builds = {"old": args.old, "new": args.new}
     samples = {}
+    build_frame_counter(work)
     server, lookup = start_server(args.new) if args.found else (None, None)
 
     def add(build, screen, metric, value):
