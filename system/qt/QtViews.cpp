@@ -46,9 +46,8 @@ public:
     ~Carrier() override {
         all().removeAll(this);
         // The container would take this widget's window with it: the window
-        // leaves it first.
-        if (QWindow* window = windowHandle())
-            window->setParent(nullptr);
+        // goes first, the widget's own way.
+        destroy();
         delete container_.data();
     }
 
