@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the app under a headless weston shaped like a phone (360 x 720 at
 # scale 2): the live globe must spin (two pictures two seconds apart differ,
-# and the app keeps working), and a part of the scenarios must pass on the
-# Wayland platform. Usage: check_wayland.sh TERRABO TERRABO_SERVER SCENARIO_DIR
+# and the app keeps working), the house ad must be seen over it, and a part
+# of the scenarios must pass on the Wayland platform. Usage: check_wayland.sh TERRABO TERRABO_SERVER SCENARIO_DIR
 set -uo pipefail
 app=$1
 server=$2
@@ -66,6 +66,14 @@ differ=$(compare -metric AE "$work/first-globe.png" "$work/second-globe.png" nul
 echo "live: $differ pixels of the globe changed in two seconds; CPU ticks $before -> $after"
 [ "${differ%%.*}" -gt 500 ] 2>/dev/null || fail "the globe did not move between the two pictures ($differ)"
 [ "$after" -gt "$before" ] || fail "the app did no work between the two pictures"
+# The banner's band under the top bar shows the house ad, not the starry
+# backdrop: widgets over the globe are seen, not hidden under its surface.
+band_mean() { convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:; }
+banner=$(band_mean "$work/second.png" 600x80+60+250)
+backdrop=$(band_mean "$work/second.png" 600x80+60+500)
+echo "live: the banner's band is $banner bright, the backdrop's $backdrop"
+awk -v b="$banner" -v d="$backdrop" 'BEGIN { exit !(b > 0.15 && b > 2 * d) }' ||
+  fail "the banner is not seen over the globe ($banner against $backdrop)"
 [ -n "${TERRABO_WAYLAND_PICTURES:-}" ] && cp "$work/first.png" "$work/second.png" "$TERRABO_WAYLAND_PICTURES/"
 kill $app_pid
 wait $app_pid 2>/dev/null
