@@ -79,13 +79,14 @@ kill $app_pid
 wait $app_pid 2>/dev/null
 
 # --- Scenarios on the Wayland platform: search, the panel, keys, a resize.
-# (Keys typed into the search field are left out: on a compositor with no
-# input device at all, as headless weston is, Qt 6.4's Wayland input method
-# crashes on a key released in a line edit.)
+# The keys in the search field (its suggestions, Esc) reach a widget that
+# lives in a window of its own over the globe. Qt 6.4's Wayland input method
+# crashes on a key released in a line edit on a compositor with no input
+# device at all, as headless weston is: those runs go without it.
 failed=0
 for name in lookup_found_and_history search_field web_panel key_quit zoom_buttons window_scaled \
-            window_phone_shape layout_other_height lifecycle; do
-  if TERRABO_SERVER=$server "$scenarios/run_scenario.sh" "$app" "$scenarios/$name.script" >"$work/$name.out" 2>&1; then
+            window_phone_shape layout_other_height lifecycle keys_and_wheel suggestions_pick suggestions_dismissed; do
+  if QT_IM_MODULE=none TERRABO_SERVER=$server "$scenarios/run_scenario.sh" "$app" "$scenarios/$name.script" >"$work/$name.out" 2>&1; then
     echo "scenario $name: passed"
   else
     echo "scenario $name: FAILED"; tail -n 20 "$work/$name.out"; failed=1
