@@ -53,11 +53,14 @@ public:
 
     QWidget* container() const { return container_; }
 
-    // The window's keys go to the widget that took the focus in a carrier:
-    // the window system gives them to the app window only.
-    static QWidget* keyTarget() {
+    // A window's keys go to the widget that took the focus in a carrier
+    // held in that window: the window system gives them to the window only.
+    // Other windows (the web page's) keep theirs.
+    static QWidget* keyTarget(const QWidget* window) {
         for (Carrier* carrier : all()) {
             QWidget* focus = carrier->focusWidget();
+            if (!carrier->container_ || carrier->container_->window() != window)
+                continue;
             if (focus && focus->isVisible() && focus->isEnabled())
                 return focus;
         }
@@ -131,8 +134,8 @@ protected:
         if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || Carrier::passingOn ||
             !watched->isWidgetType())
             return false;
-        QWidget* target = Carrier::keyTarget();
-        if (!target || dynamic_cast<Carrier*>(static_cast<QWidget*>(watched)->window()))
+        QWidget* target = Carrier::keyTarget(static_cast<QWidget*>(watched)->window());
+        if (!target)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
         QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
