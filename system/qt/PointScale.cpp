@@ -102,8 +102,11 @@ void applyPointScale(QWidget* root) {
     if (!root)
         return;
     applyTo(root);
-    for (QWidget* child : root->findChildren<QWidget*>())
+    for (QWidget* child : root->findChildren<QWidget*>()) {
         applyTo(child);
+        if (auto* carried = qobject_cast<QWidget*>(child->property(kStandsForProperty).value<QObject*>()))
+            applyPointScale(carried);
+    }
 }
 
 } // namespace terrabo

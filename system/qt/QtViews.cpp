@@ -40,6 +40,7 @@ public:
         container_->setFocusPolicy(Qt::NoFocus);
         container_->setProperty(kHostedWidgetProperty, QVariant::fromValue<QObject*>(this));
         child->setProperty(kPlacedByProperty, QVariant::fromValue<QObject*>(container_.data()));
+        container_->setProperty(kStandsForProperty, QVariant::fromValue<QObject*>(child));
         child->installEventFilter(this);
         all().append(this);
     }
@@ -87,8 +88,10 @@ protected:
         if (event->removed() && event->child()->isWidgetType()) {
             event->child()->removeEventFilter(this);
             event->child()->setProperty(kPlacedByProperty, QVariant());
-            if (container_)
+            if (container_) {
+                container_->setProperty(kStandsForProperty, QVariant());
                 container_->hide();
+            }
             deleteLater();
         }
         QWidget::childEvent(event);
