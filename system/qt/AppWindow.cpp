@@ -1,6 +1,7 @@
 #include "system/qt/AppWindow.h"
 
 #include "system/qt/PointScale.h"
+#include "system/qt/QtViews.h"
 #include "system/qt/WebHost.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QPalette>
+#include <QPointer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -45,6 +47,13 @@ AppWindow::~AppWindow() {
     // first, while both windows are whole, and never with the window.
     for (WebHost* host : findChildren<WebHost*>())
         delete host;
+    // So do the other widgets held in windows of their own (under Wayland).
+    QList<QPointer<QObject>> hosted;
+    for (QWidget* container : findChildren<QWidget*>())
+        if (QObject* widget = container->property(kHostedWidgetProperty).value<QObject*>())
+            hosted.append(widget);
+    for (const QPointer<QObject>& widget : hosted)
+        delete widget.data();
 }
 
 bool AppWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -26,10 +26,23 @@ QString scaledStyle(const QString& style) {
     return result + style.mid(last);
 }
 
+void place(QWidget* widget, const QRect& pixels) {
+    auto* stand = qobject_cast<QWidget*>(widget->property(kPlacedByProperty).value<QObject*>());
+    if (!stand) {
+        widget->setGeometry(pixels);
+        return;
+    }
+    stand->setGeometry(pixels);
+    widget->setGeometry(QRect(QPoint(), pixels.size()));
+    // An embedded top-level widget is not told its window's size.
+    if (QWidget* window = widget->parentWidget(); window && window->isWindow())
+        window->resize(pixels.size());
+}
+
 void applyTo(QWidget* widget) {
     const QVariant frame = widget->property(kFrameProperty);
     if (frame.isValid())
-        widget->setGeometry(pointsToPixels(frame.toRectF()));
+        place(widget, pointsToPixels(frame.toRectF()));
     const QVariant style = widget->property(kStyleProperty);
     if (style.isValid())
         widget->setStyleSheet(scaledStyle(style.toString()));
@@ -58,7 +71,7 @@ void setPointFrame(QWidget* widget, const QRectF& points) {
     if (!widget)
         return;
     widget->setProperty(kFrameProperty, points);
-    widget->setGeometry(pointsToPixels(points));
+    place(widget, pointsToPixels(points));
 }
 
 QRectF pointFrame(const QWidget* widget) {
@@ -89,8 +102,11 @@ void applyPointScale(QWidget* root) {
     if (!root)
         return;
     applyTo(root);
-    for (QWidget* child : root->findChildren<QWidget*>())
+    for (QWidget* child : root->findChildren<QWidget*>()) {
         applyTo(child);
+        if (auto* carried = qobject_cast<QWidget*>(child->property(kStandsForProperty).value<QObject*>()))
+            applyPointScale(carried);
+    }
 }
 
 } // namespace terrabo

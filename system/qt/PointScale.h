@@ -13,6 +13,13 @@ void setPointScale(double scale);
 
 QRect pointsToPixels(const QRectF& points);
 
+// On a widget: the widget that stands for it in its parent and takes its
+// frame, the widget itself filling its own window (see QtViews.cpp).
+inline constexpr const char* kPlacedByProperty = "terraboPlacedBy";
+// On that standing widget: the widget it stands for, which a rescale of the
+// standing widget's tree reaches through it.
+inline constexpr const char* kStandsForProperty = "terraboStandsFor";
+
 // Places a widget at a frame in points and keeps that frame across rescales.
 void setPointFrame(QWidget* widget, const QRectF& points);
 // The frame last set in points, or the geometry turned back into points.

@@ -105,6 +105,20 @@ void QtRuntime::stopWatchingLifecycle() {
     state_->lifecycle.reset();
 }
 
+// Widgets living in windows of their own (the web page; under Wayland the
+// widgets over the globe, the page inside the panel's) are drawn where their
+// containers are.
+static void drawHosted(QPainter& painter, QWidget* root, QPoint origin) {
+    for (QWidget* container : root->findChildren<QWidget*>()) {
+        auto* hosted = qobject_cast<QWidget*>(container->property(kHostedWidgetProperty).value<QObject*>());
+        if (!hosted || !container->isVisible())
+            continue;
+        const QPoint at = origin + container->mapTo(root, QPoint(0, 0));
+        painter.drawPixmap(at, hosted->grab());
+        drawHosted(painter, hosted, at);
+    }
+}
+
 bool QtRuntime::screenshot(QtPlatform& platform, const std::string& file, std::string& error) {
     QWidget* window = platform.windowWidget();
     if (!window) {
@@ -115,14 +129,8 @@ bool QtRuntime::screenshot(QtPlatform& platform, const std::string& file, std::s
     if (GlView* view = platform.glView())
         view->refreshSnapshot();
     QImage image = window->grab().toImage();
-    // Widgets living in windows of their own (the web page) are drawn where
-    // their containers are.
     QPainter painter(&image);
-    for (QWidget* container : window->findChildren<QWidget*>()) {
-        auto* hosted = qobject_cast<QWidget*>(container->property(kHostedWidgetProperty).value<QObject*>());
-        if (hosted && container->isVisible())
-            painter.drawPixmap(container->mapTo(window, QPoint(0, 0)), hosted->grab());
-    }
+    drawHosted(painter, window, QPoint(0, 0));
     painter.end();
     if (image.isNull() || !image.save(QString::fromStdString(file), "PNG")) {
         error = "cannot write " + file;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the app under a headless weston shaped like a phone (360 x 720 at
 # scale 2): the live globe must spin (two pictures two seconds apart differ,
-# and the app keeps working), and a part of the scenarios must pass on the
-# Wayland platform. Usage: check_wayland.sh TERRABO TERRABO_SERVER SCENARIO_DIR
+# and the app keeps working), the house ad must be seen over it, and a part
+# of the scenarios must pass on the Wayland platform. Usage: check_wayland.sh TERRABO TERRABO_SERVER SCENARIO_DIR
 set -uo pipefail
 app=$1
 server=$2
@@ -66,18 +66,27 @@ differ=$(compare -metric AE "$work/first-globe.png" "$work/second-globe.png" nul
 echo "live: $differ pixels of the globe changed in two seconds; CPU ticks $before -> $after"
 [ "${differ%%.*}" -gt 500 ] 2>/dev/null || fail "the globe did not move between the two pictures ($differ)"
 [ "$after" -gt "$before" ] || fail "the app did no work between the two pictures"
+# The banner's band under the top bar shows the house ad, not the starry
+# backdrop: widgets over the globe are seen, not hidden under its surface.
+band_mean() { convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:; }
+banner=$(band_mean "$work/second.png" 600x80+60+250)
+backdrop=$(band_mean "$work/second.png" 600x80+60+500)
+echo "live: the banner's band is $banner bright, the backdrop's $backdrop"
+awk -v b="$banner" -v d="$backdrop" 'BEGIN { exit !(b > 0.15 && b > 2 * d) }' ||
+  fail "the banner is not seen over the globe ($banner against $backdrop)"
 [ -n "${TERRABO_WAYLAND_PICTURES:-}" ] && cp "$work/first.png" "$work/second.png" "$TERRABO_WAYLAND_PICTURES/"
 kill $app_pid
 wait $app_pid 2>/dev/null
 
 # --- Scenarios on the Wayland platform: search, the panel, keys, a resize.
-# (Keys typed into the search field are left out: on a compositor with no
-# input device at all, as headless weston is, Qt 6.4's Wayland input method
-# crashes on a key released in a line edit.)
+# The keys in the search field (its suggestions, Esc) reach a widget that
+# lives in a window of its own over the globe. Qt 6.4's Wayland input method
+# crashes on a key released in a line edit on a compositor with no input
+# device at all, as headless weston is: those runs go without it.
 failed=0
 for name in lookup_found_and_history search_field web_panel key_quit zoom_buttons window_scaled \
-            window_phone_shape layout_other_height lifecycle; do
-  if TERRABO_SERVER=$server "$scenarios/run_scenario.sh" "$app" "$scenarios/$name.script" >"$work/$name.out" 2>&1; then
+            window_phone_shape layout_other_height lifecycle keys_and_wheel suggestions_pick suggestions_dismissed; do
+  if QT_IM_MODULE=none TERRABO_SERVER=$server "$scenarios/run_scenario.sh" "$app" "$scenarios/$name.script" >"$work/$name.out" 2>&1; then
     echo "scenario $name: passed"
   else
     echo "scenario $name: FAILED"; tail -n 20 "$work/$name.out"; failed=1
