@@ -33,10 +33,11 @@ film() {
   echo "button zoomIn"; film 3
   echo "button zoomOut"; film 3
   echo "tap 160 300 2"; film 3 # double tap: the view comes back
-  echo "button search"; film 2
+  # The field's text cursor blinks on the clock: no pictures while it is open.
+  echo "button search"; echo "frames 2"
   echo "type Paris"; echo "return"
   film 70                      # the turn, the zoom, the flag and the label
-  # The web page draws on its own time: no pictures while it shows.
+  # The web page draws on its own time too.
   echo "button flag"; echo "panel wait-loaded"; echo "frames 2"
   echo "button done"; film 3   # the panel goes from over the globe
   echo "button home"; echo "location fix 35.68 139.69"; film 20
