@@ -12,17 +12,8 @@ server=$2
 checker=$3
 keep=${4:-}
 work=$(mktemp -d)
-: >"$work/server.log"
-"$server" --port 0 >"$work/server.log" 2>&1 &
-server_pid=$!
-trap 'kill $server_pid 2>/dev/null; rm -rf "$work"' EXIT
-base=""
-for _ in $(seq 100); do
-  base=$(sed -n 's/.*listening on \(http:[^ ]*\).*/\1/p' "$work/server.log")
-  [ -n "$base" ] && break
-  sleep 0.1
-done
-[ -n "$base" ] || { echo "the server did not start"; cat "$work/server.log"; exit 1; }
+source "$(dirname "$0")/bundled_server.sh"
+start_bundled_server "$server"
 
 shots="start spinning paris overlay"
 session() { # DIR

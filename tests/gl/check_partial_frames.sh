@@ -5,17 +5,8 @@ set -euo pipefail
 app=$1
 server=$2
 work=$(mktemp -d)
-: >"$work/server.log"
-"$server" --port 0 >"$work/server.log" 2>&1 &
-server_pid=$!
-trap 'kill $server_pid 2>/dev/null; rm -rf "$work"' EXIT
-base=""
-for _ in $(seq 100); do
-  base=$(sed -n 's/.*listening on \(http:[^ ]*\).*/\1/p' "$work/server.log")
-  [ -n "$base" ] && break
-  sleep 0.1
-done
-[ -n "$base" ] || { echo "the server did not start"; cat "$work/server.log"; exit 1; }
+source "$(dirname "$0")/bundled_server.sh"
+start_bundled_server "$server"
 
 shots=0
 # N frames with a picture after each.
