@@ -1,6 +1,7 @@
 #include "server/MapPage.h"
 
 #include "server/HtmlText.h"
+#include "server/JsonText.h"
 #include "server/LookupAnswer.h"
 
 #include <algorithm>
@@ -71,21 +72,6 @@ std::string page(std::string_view title, std::string_view body, bool live = fals
     return out;
 }
 
-void appendJsonString(std::string& out, std::string_view text) {
-    out += '"';
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        // '<', '>' and '&' escaped too: the JSON sits inside a <script>.
-        if (u < 0x20 || c == '"' || c == '\\' || c == '<' || c == '>' || c == '&') {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", u);
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
 
 } // namespace
 
@@ -151,7 +137,7 @@ MapView MapPage::view(const FoundPlace& place) {
 
 std::string viewJson(const MapView& view, std::string_view name) {
     std::string out = "{\"name\":";
-    appendJsonString(out, name);
+    appendJsonString(out, name, JsonIn::Script);
     out += ",\"lon\":" + number(view.lon, 5) + ",\"lat\":" + number(view.lat, 5);
     if (view.framed)
         out += ",\"bounds\":[" + number(view.west, 4) + "," + number(view.south, 4) + "," +

@@ -1,10 +1,10 @@
 #include "server/Suggestions.h"
 
+#include "server/JsonText.h"
 #include "server/LookupAnswer.h"
 #include "server/TextFold.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <queue>
 #include <unordered_map>
 
@@ -126,23 +126,6 @@ bool samePlace(const FoundPlace& a, const FoundPlace& b) {
            a.lon == b.lon;
 }
 
-void appendJsonString(std::string& out, std::string_view text) {
-    out += '"';
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
 
 } // namespace
 
@@ -356,11 +339,11 @@ std::string suggestionsJson(const std::vector<Suggestion>& suggestions) {
         if (out.size() > 1)
             out += ',';
         out += "{\"label\":";
-        appendJsonString(out, s.label);
+        appendJsonString(out, s.label, JsonIn::Response);
         out += ",\"name\":";
-        appendJsonString(out, s.place.name);
+        appendJsonString(out, s.place.name, JsonIn::Response);
         out += ",\"kind\":";
-        appendJsonString(out, suggestionKind(s.place));
+        appendJsonString(out, suggestionKind(s.place), JsonIn::Response);
         out += ",\"lat\":" + formatDegrees(s.place.lat);
         out += ",\"lon\":" + formatDegrees(s.place.lon);
         out += '}';
