@@ -5,7 +5,7 @@
 #include "engine/Node.h"
 #include "engine/Scheduler.h"
 #include "engine/TouchDispatcher.h"
-#include "engine/math/Vec.h"
+#include "base/Vec.h"
 
 #include <memory>
 #include <string>

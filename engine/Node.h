@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/math/Mat4.h"
-#include "engine/math/Vec.h"
+#include "base/Vec.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Action.h"
-#include "engine/math/Vec.h"
+#include "base/Vec.h"
 
 namespace terrabo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/math/Vec.h"
+#include "base/Vec.h"
 #include "engine3d/WorldLayer.h"
 #include "places/LocationGetter.h"
 #include "places/SearchSuggestions.h"

@@ -1,6 +1,6 @@
 #include "places/LookupAnswer.h"
 
-#include "text/Utf8.h"
+#include "base/Utf8.h"
 
 #include <array>
 #include <charconv>

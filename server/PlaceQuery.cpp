@@ -3,7 +3,7 @@
 #include "server/FeatureNames.h"
 #include "server/TextFold.h"
 #include "server/Typos.h"
-#include "text/Utf8.h"
+#include "base/Utf8.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "server/RgbImage.h"
 
-#include "image/PngEncode.h"
+#include "base/PngEncode.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "server/TextFold.h"
 
-#include "text/Utf8.h"
+#include "base/Utf8.h"
 
 #include <array>
 #include <string_view>

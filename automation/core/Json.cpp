@@ -1,6 +1,6 @@
 #include "automation/core/Json.h"
 
-#include "text/Utf8.h"
+#include "base/Utf8.h"
 
 #include <algorithm>
 #include <charconv>

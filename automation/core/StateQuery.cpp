@@ -1,6 +1,6 @@
 #include "automation/core/StateQuery.h"
 
-#include "text/Utf8.h"
+#include "base/Utf8.h"
 
 #include <charconv>
 #include <cmath>

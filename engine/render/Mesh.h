@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/ImageCache.h"
-#include "engine/math/Vec.h"
+#include "base/Vec.h"
 
 #include <cstdint>
 #include <vector>

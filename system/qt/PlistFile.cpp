@@ -1,6 +1,6 @@
 #include "system/qt/PlistFile.h"
 
-#include "text/Utf8.h"
+#include "base/Utf8.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "system/qt/PropertyList.h"
 
-#include "text/Utf8.h"
+#include "base/Utf8.h"
 
 #include <cstdint>
 

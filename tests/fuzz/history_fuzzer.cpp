@@ -2,7 +2,7 @@
 // either reads as a list that writes back and reads again unchanged, or is
 // refused; a written list always reads back as what the file can hold.
 #include "system/qt/PropertyList.h"
-#include "text/Utf8.h"
+#include "base/Utf8.h"
 
 #include <cstdint>
 #include <cstdio>

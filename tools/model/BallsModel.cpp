@@ -1,6 +1,6 @@
 #include "tools/model/BallsModel.h"
 
-#include "image/PngEncode.h"
+#include "base/PngEncode.h"
 #include "tools/model/UvSphere.h"
 
 namespace terrabo::pod {

@@ -8,7 +8,7 @@
 #include "server/Service.h"
 #include "server/Suggestions.h"
 #include "server/TextFold.h"
-#include "text/Utf8.h"
+#include "base/Utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "image/PngEncode.h"
+#include "base/PngEncode.h"
 
 #include <png.h>
 
