@@ -4,9 +4,9 @@
 #include "engine/Director.h"
 #include "engine/Menu.h"
 #include "overlay/TerraboLayer.h"
-#include "system/qt/DirectorBinding.h"
-#include "system/qt/GlView.h"
-#include "system/qt/QtSuggestions.h"
+#include "backends/qt/DirectorBinding.h"
+#include "backends/qt/GlView.h"
+#include "backends/qt/QtSuggestions.h"
 #include "world/CommandBoard.h"
 
 #include <QApplication>

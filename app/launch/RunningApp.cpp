@@ -7,12 +7,12 @@
 #include "overlay/TerraboLayer.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
-#include "system/curl/CurlHttpClient.h"
-#include "system/linux/LinuxRouteProbe.h"
-#include "system/qt/AppWindow.h"
-#include "system/qt/LifecycleMonitor.h"
-#include "system/qt/QtLocation.h"
-#include "system/qt/QtLogging.h"
+#include "backends/curl/CurlHttpClient.h"
+#include "backends/linux/LinuxRouteProbe.h"
+#include "backends/qt/AppWindow.h"
+#include "backends/qt/LifecycleMonitor.h"
+#include "backends/qt/QtLocation.h"
+#include "backends/qt/QtLogging.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -6,12 +6,12 @@
 #include "platform/ConnectivityProbe.h"
 #include "platform/HttpClient.h"
 #include "platform/Location.h"
-#include "system/linux/BundledServer.h"
-#include "system/qt/DocumentsFolder.h"
-#include "system/qt/PlistFile.h"
-#include "system/qt/QtImageLoader.h"
-#include "system/qt/QtPlatform.h"
-#include "system/qt/QtRuntime.h"
+#include "backends/linux/BundledServer.h"
+#include "backends/qt/DocumentsFolder.h"
+#include "backends/qt/PlistFile.h"
+#include "backends/qt/QtImageLoader.h"
+#include "backends/qt/QtPlatform.h"
+#include "backends/qt/QtRuntime.h"
 
 #include <functional>
 #include <memory>

@@ -5,7 +5,7 @@
 // and without the GL driver's own mappings.
 #include "automation/ScriptedRun.h"
 #include "engine/Director.h"
-#include "system/qt/DirectorBinding.h"
+#include "backends/qt/DirectorBinding.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,7 +2,7 @@
 // (again only if it changed) and searched linearly, so this is the cost a
 // lookup pays before anything else happens. Arguments: pairs in the history.
 #include "places/History.h"
-#include "system/qt/PlistFile.h"
+#include "backends/qt/PlistFile.h"
 
 #include <QTemporaryDir>
 

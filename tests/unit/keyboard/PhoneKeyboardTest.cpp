@@ -1,8 +1,8 @@
 // The search field asks the phone shell's keyboard to show when editing
 // starts and to hide when it ends; without the service it asks nobody.
 #include "../ui/QtApp.h"
-#include "system/qt/QtTextField.h"
-#include "system/qt/QtViews.h"
+#include "backends/qt/QtTextField.h"
+#include "backends/qt/QtViews.h"
 
 #include <QDeadlineTimer>
 #include <QKeyEvent>

@@ -3,8 +3,8 @@
 // without a crash and without a fix.
 #include "app/AppContext.h"
 #include "places/LocationGetter.h"
-#include "system/qt/QtLocation.h"
-#include "system/qt/QtPlatform.h"
+#include "backends/qt/QtLocation.h"
+#include "backends/qt/QtPlatform.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "../ui/QtApp.h"
 #include "platform/TextField.h"
-#include "system/qt/AppWindow.h"
-#include "system/qt/GlView.h"
-#include "system/qt/PointScale.h"
-#include "system/qt/QtTextField.h"
-#include "system/qt/QtViews.h"
+#include "backends/qt/AppWindow.h"
+#include "backends/qt/GlView.h"
+#include "backends/qt/PointScale.h"
+#include "backends/qt/QtTextField.h"
+#include "backends/qt/QtViews.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // The suggestion requests on Qt's network access, against a small local
 // server, and the list widget under the field.
 #include "../ui/QtApp.h"
-#include "system/qt/QtSuggestions.h"
+#include "backends/qt/QtSuggestions.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>

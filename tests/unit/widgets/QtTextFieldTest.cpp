@@ -1,5 +1,5 @@
 #include "../ui/QtApp.h"
-#include "system/qt/QtTextField.h"
+#include "backends/qt/QtTextField.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "system/curl/CurlHttpClient.h"
+#include "backends/curl/CurlHttpClient.h"
 #include "StubHttpServer.h"
 #include "places/LookupRequest.h"
 

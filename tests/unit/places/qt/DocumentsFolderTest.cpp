@@ -1,4 +1,4 @@
-#include "system/qt/DocumentsFolder.h"
+#include "backends/qt/DocumentsFolder.h"
 
 #include <QDir>
 #include <QStandardPaths>

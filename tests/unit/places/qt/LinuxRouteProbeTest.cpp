@@ -1,4 +1,4 @@
-#include "system/linux/LinuxRouteProbe.h"
+#include "backends/linux/LinuxRouteProbe.h"
 
 #include <QDir>
 #include <QFile>

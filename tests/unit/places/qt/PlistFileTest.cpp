@@ -1,4 +1,4 @@
-#include "system/qt/PlistFile.h"
+#include "backends/qt/PlistFile.h"
 
 #include <QDir>
 #include <QFile>

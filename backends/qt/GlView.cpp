@@ -1,0 +1,438 @@
+#include "backends/qt/GlView.h"
+
+#include "backends/qt/AppWindow.h"
+#include "backends/qt/PointScale.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QPainter>
+#include <QStyleHints>
+#include <QTouchEvent>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <cmath>
+
+namespace terrabo {
+
+// Paints the view's snapshot under its container, in the container's parent's
+// own paint (a plain widget that paints nothing else).
+class GlView::Underlay final : public QObject {
+public:
+    explicit Underlay(GlView& view) : QObject(&view), view_(view) {}
+
+    void watch(QWidget* container) {
+        container->installEventFilter(this);
+        follow(container->parentWidget());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        QWidget* container = view_.widget();
+        if (watched == container && event->type() == QEvent::ParentChange) {
+            follow(container->parentWidget());
+        } else if (watched == parent_ && event->type() == QEvent::Paint && container &&
+                   container->isVisible() && !view_.snapshot().isNull()) {
+            QPainter painter(parent_);
+            painter.drawImage(QRectF(container->geometry()), view_.snapshot());
+        }
+        return false;
+    }
+
+private:
+    void follow(QWidget* parent) {
+        if (parent_)
+            parent_->removeEventFilter(this);
+        parent_ = parent;
+        if (parent_)
+            parent_->installEventFilter(this);
+    }
+
+    GlView& view_;
+    QPointer<QWidget> parent_;
+};
+
+// Under Wayland the view is a sub-surface of the window, and Qt exposes a
+// sub-surface only if it is shown after the window itself was: one shown with
+// the window, before the compositor's first configure, stays unexposed and
+// never paints. Showing it again once the window is exposed mends that.
+class GlView::TopWatch final : public QObject {
+public:
+    explicit TopWatch(GlView& view) : QObject(&view), view_(view) {}
+
+    void watch(QWidget* container) { container->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        QWidget* container = view_.widget();
+        if (watched == container && event->type() == QEvent::Show) {
+            QWindow* top = container->window()->windowHandle();
+            if (top && top != top_) {
+                if (top_)
+                    top_->removeEventFilter(this);
+                top_ = top;
+                top_->installEventFilter(this);
+            }
+        } else if (watched == top_ && event->type() == QEvent::Expose) {
+            // The view's own exposure follows the window's in the same turn of the loop.
+            QTimer::singleShot(0, &view_, [this] { view_.topExposed(); });
+        }
+        return false;
+    }
+
+private:
+    GlView& view_;
+    QPointer<QWindow> top_;
+};
+
+// No context to share: the view composes nothing with anyone.
+GlView::GlView(QWidget* parent) : QOpenGLWindow(nullptr, NoPartialUpdate) {
+    setFormat(surfaceFormat());
+    // Keys belong to the widgets (the search field, the window's shortcuts).
+    setFlag(Qt::WindowDoesNotAcceptFocus);
+    container_ = QWidget::createWindowContainer(this, parent);
+    container_->setFocusPolicy(Qt::NoFocus);
+    (new Underlay(*this))->watch(container_);
+    wayland_ = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (wayland_)
+        (new TopWatch(*this))->watch(container_);
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &GlView::nextFrame);
+    connect(this, &QOpenGLWindow::frameSwapped, this, [this] {
+        backBufferKept_ = false;
+        if (awaitingSwap_) {
+            awaitingSwap_ = false;
+            scheduleFrame();
+        }
+    });
+}
+
+GlView::~GlView() {
+    if (const auto destroying = std::move(destroying_))
+        destroying();
+}
+
+// GL ES 3.0 where the driver has it, else 2.0 (the PinePhone's Mali-400, the
+// Librem 5's Vivante). Qt's GLX backend steps down by itself when 3.0 is
+// refused, its EGL one (Wayland) fails instead: one context is tried first,
+// when there is an application to make it. The renderer reads the version it
+// got from the context.
+static int glesMajorOnOffer() {
+    if (!QGuiApplication::instance())
+        return 3;
+    static const int major = [] {
+        QSurfaceFormat wanted;
+        wanted.setRenderableType(QSurfaceFormat::OpenGLES);
+        wanted.setVersion(3, 0);
+        QOpenGLContext probe;
+        probe.setFormat(wanted);
+        return probe.create() && probe.format().majorVersion() >= 3 ? 3 : 2;
+    }();
+    return major;
+}
+
+QSurfaceFormat GlView::surfaceFormat() {
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGLES);
+    format.setVersion(glesMajorOnOffer(), 0);
+    format.setRedBufferSize(8);
+    format.setGreenBufferSize(8);
+    format.setBlueBufferSize(8);
+    format.setAlphaBufferSize(8);
+    format.setDepthBufferSize(16);
+    return format;
+}
+
+void GlView::startFrames(double interval, int kind) {
+    stopFrames();
+    running_ = true;
+    kind_ = kind;
+    interval_ = std::max<qint64>(1'000'000, std::llround(interval * 1e9));
+    pace_.start();
+    due_ = 0;
+    timer_.start(0);
+}
+
+void GlView::stopFrames() {
+    running_ = false;
+    awaitingSwap_ = false;
+    suspended_ = false;
+    timer_.stop();
+}
+
+void GlView::nextFrame() {
+    if (!running_)
+        return;
+    awaitingSwap_ = false;
+    // Another app in front, the overview, a locked screen: the compositor
+    // shows nothing of the window, and nothing is ticked until it does.
+    QWindow* top = wayland_ && container_ ? container_->window()->windowHandle() : nullptr;
+    if (wayland_ && (!top || !top->isExposed())) {
+        suspended_ = true;
+        return;
+    }
+    const bool painting = frame_ && frame_();
+    if (painting && wayland_ && !isExposed() && isValid()) {
+        // Qt stops painting a sub-surface whose frame callback came late,
+        // and only a presented frame brings the callback back: this one is
+        // presented by hand while the window itself is shown.
+        makeCurrent();
+        paintGL();
+        context()->swapBuffers(this);
+        scheduleFrame();
+        return;
+    }
+    if (painting && kind_ == 3) {
+        // The presented frame schedules the next; should none come (a hidden
+        // window paints nothing), the timer goes on after a few intervals.
+        awaitingSwap_ = true;
+        timer_.start(static_cast<int>(4 * interval_ / 1'000'000));
+        return;
+    }
+    scheduleFrame();
+}
+
+void GlView::scheduleFrame() {
+    if (!running_)
+        return;
+    const qint64 now = pace_.nsecsElapsed();
+    // Due one interval after the last was due; a late frame moves the beat
+    // instead of bringing a burst of frames to catch up.
+    due_ = std::max(due_ + interval_, now);
+    const qint64 wait = due_ - now;
+    timer_.start(static_cast<int>((wait + 999'999) / 1'000'000));
+}
+
+void GlView::exposeEvent(QExposeEvent* e) {
+    QOpenGLWindow::exposeEvent(e);
+    if (isExposed())
+        resumeFrames();
+}
+
+void GlView::topExposed() {
+    QWidget* top = container_ ? container_->window() : nullptr;
+    if (!top || !top->windowHandle() || !top->windowHandle()->isExposed() || !isVisible())
+        return;
+    // Never exposed, so no context yet: shown again, the view gets its exposure.
+    if (!isExposed() && !isValid()) {
+        hide();
+        show();
+    }
+    resumeFrames();
+}
+
+void GlView::resumeFrames() {
+    if (!suspended_ || !running_)
+        return;
+    suspended_ = false;
+    // The time out of sight is no step of the animation.
+    if (resumed_)
+        resumed_();
+    timer_.start(0);
+}
+
+void GlView::initializeGL() {
+    glReady_ = true;
+    backBuffer_.attach(context());
+    backBufferKept_ = false;
+    qInfo("frames: %s", backBuffer_.canPresentRegion() ? "only what changed, shown by copying that region"
+                        : backBuffer_.knowsAge()       ? "only what changed since the buffer's last frame"
+                                                       : "whole, the window system keeps no buffer");
+    if (init_)
+        init_();
+}
+
+void GlView::resizeGL(int, int) {
+    snapshotDue_ = true;
+    backBufferKept_ = false;
+}
+
+bool GlView::canPresentRegion() const {
+    return backBuffer_.canPresentRegion() && isExposed() && size() == paintedSize_;
+}
+
+int GlView::backBufferAge() const { return backBufferKept_ ? 1 : backBuffer_.age(); }
+
+void GlView::paintGL() {
+    paintedSize_ = size();
+    drawScene();
+    if (snapshotDue_) {
+        snapshotDue_ = false;
+        readSnapshot();
+    } else if (wayland_ && container_ && container_->parentWidget()) {
+        // The compositor takes a sub-surface's new frame, and answers it with
+        // a frame callback, only when the window's own surface is committed
+        // again: one pixel of it is repainted under the view for that.
+        container_->parentWidget()->update(QRect(container_->geometry().topLeft(), QSize(1, 1)));
+    }
+}
+
+bool GlView::ensureContext() {
+    // The context comes with the first exposure of the window, which a
+    // loaded machine can keep waiting for a while.
+    const QDeadlineTimer deadline(10000);
+    while (!isValid() && isVisible() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return isValid();
+}
+
+void GlView::drawScene() {
+    const qreal ratio = devicePixelRatio();
+    if (!paint_) {
+        auto* gl = context()->functions();
+        gl->glClearColor(0, 0, 0, 1);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    paint_(static_cast<int>(std::lround(width() * ratio)),
+           static_cast<int>(std::lround(height() * ratio)), static_cast<float>(ratio * pointScale()));
+}
+
+void GlView::readSnapshot() {
+    const qreal ratio = devicePixelRatio();
+    const int w = static_cast<int>(std::lround(width() * ratio));
+    const int h = static_cast<int>(std::lround(height() * ratio));
+    if (w <= 0 || h <= 0)
+        return;
+    // The screen is opaque: the alpha the frame left behind means nothing.
+    QImage image(w, h, QImage::Format_RGBX8888);
+    auto* gl = context()->functions();
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl->glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+    snapshot_ = image.mirrored();
+    snapshot_.setDevicePixelRatio(ratio);
+    if (container_ && container_->parentWidget())
+        container_->parentWidget()->update(container_->geometry());
+}
+
+void GlView::refreshSnapshot() {
+    if (!ensureContext())
+        return;
+    makeCurrent();
+    drawScene();
+    readSnapshot();
+    doneCurrent();
+}
+
+void GlView::deliverTouch(TouchPhaseQt phase, Vec2 point, int tapCount, int id) {
+    if (touch_)
+        touch_(phase, point, tapCount, id);
+}
+
+int GlView::countTap(QPointF where) {
+    const auto* hints = QGuiApplication::styleHints();
+    const QPointF delta = where - lastTapPoint_;
+    const bool quick = lastTapClock_.isValid() &&
+                       lastTapClock_.elapsed() <= hints->mouseDoubleClickInterval();
+    const bool near = std::hypot(delta.x(), delta.y()) <= hints->mouseDoubleClickDistance();
+    tapCount_ = (quick && near) ? tapCount_ + 1 : 1;
+    lastTapClock_.start();
+    lastTapPoint_ = where;
+    return tapCount_;
+}
+
+// Widget pixels back into the screen's points.
+static Vec2 toPoint(QPointF p) {
+    const double scale = pointScale();
+    return {static_cast<float>(p.x() / scale), static_cast<float>(p.y() / scale)};
+}
+
+bool GlView::event(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel: {
+        auto* touch = static_cast<QTouchEvent*>(e);
+        for (const QEventPoint& p : touch->points()) {
+            const Vec2 where = toPoint(p.position());
+            const int id = p.id();
+            if (e->type() == QEvent::TouchCancel) {
+                deliverTouch(TouchPhaseQt::Cancelled, where, 1, id);
+                continue;
+            }
+            switch (p.state()) {
+            case QEventPoint::Pressed:
+                deliverTouch(TouchPhaseQt::Began, where, countTap(p.position()), id);
+                break;
+            case QEventPoint::Updated:
+                deliverTouch(TouchPhaseQt::Moved, where, tapCount_, id);
+                break;
+            case QEventPoint::Released:
+                deliverTouch(TouchPhaseQt::Ended, where, tapCount_, id);
+                break;
+            default:
+                break;
+            }
+        }
+        // Accepting the touch stops Qt from synthesising mouse events for it.
+        e->accept();
+        return true;
+    }
+    default:
+        return QOpenGLWindow::event(e);
+    }
+}
+
+// Mouse events that Qt synthesised from a touch were already delivered as touches.
+static bool synthesised(const QMouseEvent* e) {
+    return e->source() != Qt::MouseEventNotSynthesized;
+}
+
+void GlView::mousePressEvent(QMouseEvent* e) {
+    if (synthesised(e) || e->button() != Qt::LeftButton)
+        return;
+    mouseDown_ = true;
+    deliverTouch(TouchPhaseQt::Began, toPoint(e->position()), countTap(e->position()), -1);
+}
+
+void GlView::mouseMoveEvent(QMouseEvent* e) {
+    if (synthesised(e) || !mouseDown_)
+        return;
+    deliverTouch(TouchPhaseQt::Moved, toPoint(e->position()), tapCount_, -1);
+}
+
+void GlView::mouseReleaseEvent(QMouseEvent* e) {
+    if (synthesised(e) || e->button() != Qt::LeftButton || !mouseDown_)
+        return;
+    mouseDown_ = false;
+    deliverTouch(TouchPhaseQt::Ended, toPoint(e->position()), tapCount_, -1);
+}
+
+} // namespace terrabo
+
+namespace terrabo {
+
+// The wheel zooms wherever it turns over the screen: the window counts the notches.
+void GlView::wheelEvent(QWheelEvent* e) {
+    auto* appWindow = container_ ? qobject_cast<AppWindow*>(container_->window()) : nullptr;
+    if (!appWindow) {
+        QOpenGLWindow::wheelEvent(e);
+        return;
+    }
+    appWindow->wheel(e->angleDelta().y());
+    e->accept();
+}
+
+// Should the window system give the view the keyboard anyway, its keys go
+// where they would have gone: the focused widget, else the window.
+static void passKey(QWidget* container, QKeyEvent* e) {
+    QWidget* top = container ? container->window() : nullptr;
+    if (!top)
+        return;
+    QWidget* target = top->focusWidget() ? top->focusWidget() : top;
+    QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), e->count());
+    QCoreApplication::sendEvent(target, &copy);
+    e->accept();
+}
+
+void GlView::keyPressEvent(QKeyEvent* e) { passKey(container_, e); }
+void GlView::keyReleaseEvent(QKeyEvent* e) { passKey(container_, e); }
+
+} // namespace terrabo
