@@ -3,8 +3,8 @@
 #include "app/AppContext.h"
 #include "engine/Director.h"
 #include "engine3d/WorldLayer.h"
-#include "overlay/TerraboLayer.h"
-#include "world/TerraboWorld.h"
+#include "app/overlay/TerraboLayer.h"
+#include "app/world/TerraboWorld.h"
 
 namespace terrabo {
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include "engine/Label.h"
 #include "engine/Menu.h"
-#include "overlay/TerraboLayer.h"
-#include "world/CommandBoard.h"
-#include "world/TerraboWorld.h"
+#include "app/overlay/TerraboLayer.h"
+#include "app/world/CommandBoard.h"
+#include "app/world/TerraboWorld.h"
 
 namespace terrabo {
 

@@ -3,11 +3,11 @@
 #include "automation/ScriptedRun.h"
 #include "engine/Director.h"
 #include "engine/Menu.h"
-#include "overlay/TerraboLayer.h"
+#include "app/overlay/TerraboLayer.h"
 #include "backends/qt/DirectorBinding.h"
 #include "backends/qt/GlView.h"
 #include "backends/qt/QtSuggestions.h"
-#include "world/CommandBoard.h"
+#include "app/world/CommandBoard.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -4,7 +4,7 @@
 #include "app/BuildConfig.h"
 #include "engine/Director.h"
 #include "engine3d/WorldLayer.h"
-#include "overlay/TerraboLayer.h"
+#include "app/overlay/TerraboLayer.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "backends/curl/CurlHttpClient.h"

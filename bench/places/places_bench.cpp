@@ -1,7 +1,7 @@
 // Every end of editing starts from what is on disk: the history file is read
 // (again only if it changed) and searched linearly, so this is the cost a
 // lookup pays before anything else happens. Arguments: pairs in the history.
-#include "places/History.h"
+#include "app/places/History.h"
 #include "backends/qt/PlistFile.h"
 
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // Any bytes as the lookup service's answer. The documented contract: the
 // answer evaluated fresh and its copy stored in the history and read back
 // evaluate the same, and no coordinate is ever infinite or undefined.
-#include "places/LookupAnswer.h"
+#include "app/places/LookupAnswer.h"
 #include "backends/qt/PropertyList.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // missing source, a refusal and a time-out each end in the "Error" alert,
 // without a crash and without a fix.
 #include "app/AppContext.h"
-#include "places/LocationGetter.h"
+#include "app/places/LocationGetter.h"
 #include "backends/qt/QtLocation.h"
 #include "backends/qt/QtPlatform.h"
 

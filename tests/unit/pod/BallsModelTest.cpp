@@ -7,7 +7,7 @@
 #include "engine3d/pod/VertexData.h"
 #include "tools/model/BallsModel.h"
 #include "tools/model/PodWriter.h"
-#include "world/GlobeTurn.h"
+#include "app/world/GlobeTurn.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "app/AppContext.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
-#include "overlay/TerraboLayer.h"
+#include "app/overlay/TerraboLayer.h"
 
 #include <algorithm>
 

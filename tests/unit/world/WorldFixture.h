@@ -5,8 +5,8 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
-#include "world/CommandBoard.h"
-#include "world/TerraboWorld.h"
+#include "app/world/CommandBoard.h"
+#include "app/world/TerraboWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "web/Connectivity.h"
+#include "app/web/Connectivity.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "places/History.h"
+#include "app/places/History.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "places/LookupAnswer.h"
+#include "app/places/LookupAnswer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The list under the search field: what it asks for, which answers it shows,
 // and how the keys move through it.
-#include "places/SearchSuggestions.h"
+#include "app/places/SearchSuggestions.h"
 
 #include <gtest/gtest.h>
 

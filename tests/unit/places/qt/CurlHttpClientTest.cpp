@@ -1,6 +1,6 @@
 #include "backends/curl/CurlHttpClient.h"
 #include "StubHttpServer.h"
-#include "places/LookupRequest.h"
+#include "app/places/LookupRequest.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "places/LookupRequest.h"
+#include "app/places/LookupRequest.h"
 
 namespace terrabo {
 

@@ -1,7 +1,7 @@
 // Whether the network features may go ahead: asked afresh every time.
 #include "app/AppContext.h"
-#include "overlay/TerraboLayer.h"
-#include "web/Connectivity.h"
+#include "app/overlay/TerraboLayer.h"
+#include "app/web/Connectivity.h"
 
 namespace terrabo {
 

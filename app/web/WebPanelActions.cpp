@@ -1,8 +1,8 @@
 // The flag and more buttons open a page in the in-app panel; done closes it.
 #include "app/AppContext.h"
 #include "engine/Director.h"
-#include "overlay/TerraboLayer.h"
-#include "places/LookupRequest.h"
+#include "app/overlay/TerraboLayer.h"
+#include "app/places/LookupRequest.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 

@@ -2,9 +2,9 @@
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
-#include "overlay/TerraboLayer.h"
+#include "app/overlay/TerraboLayer.h"
 #include "platform/Log.h"
-#include "world/CommandBoard.h"
+#include "app/world/CommandBoard.h"
 
 namespace terrabo {
 namespace {

@@ -1,6 +1,6 @@
-#include "places/SearchSuggestions.h"
+#include "app/places/SearchSuggestions.h"
 
-#include "places/LookupRequest.h"
+#include "app/places/LookupRequest.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "places/History.h"
+#include "app/places/History.h"
 
-#include "places/LookupAnswer.h"
+#include "app/places/LookupAnswer.h"
 
 namespace terrabo {
 

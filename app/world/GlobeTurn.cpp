@@ -1,4 +1,4 @@
-#include "world/GlobeTurn.h"
+#include "app/world/GlobeTurn.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "base/Vec.h"
 #include "engine3d/WorldLayer.h"
-#include "places/LocationGetter.h"
-#include "places/SearchSuggestions.h"
+#include "app/places/LocationGetter.h"
+#include "app/places/SearchSuggestions.h"
 #include "platform/Banner.h"
 #include "platform/TextField.h"
 #include "platform/WebPanel.h"

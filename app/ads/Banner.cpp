@@ -1,7 +1,7 @@
 // The house-ad banner, made once at start-up.
 #include "app/AppContext.h"
 #include "engine/Director.h"
-#include "overlay/TerraboLayer.h"
+#include "app/overlay/TerraboLayer.h"
 #include "platform/Platform.h"
 
 namespace terrabo {

@@ -1,10 +1,10 @@
 // The home button: one fix of the device's position, treated like a found place.
 #include "app/AppContext.h"
-#include "overlay/TerraboLayer.h"
-#include "places/LocationGetter.h"
+#include "app/overlay/TerraboLayer.h"
+#include "app/places/LocationGetter.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
-#include "world/CommandBoard.h"
+#include "app/world/CommandBoard.h"
 
 #include <cstdio>
 

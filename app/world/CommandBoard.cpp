@@ -1,4 +1,4 @@
-#include "world/CommandBoard.h"
+#include "app/world/CommandBoard.h"
 
 namespace terrabo {
 

@@ -1,15 +1,15 @@
 // The end of editing: find the typed place in the history, or ask the lookup
 // service, then turn the globe to it and mark it.
 #include "app/AppContext.h"
-#include "overlay/TerraboLayer.h"
-#include "places/History.h"
-#include "places/LookupAnswer.h"
-#include "places/LookupRequest.h"
+#include "app/overlay/TerraboLayer.h"
+#include "app/places/History.h"
+#include "app/places/LookupAnswer.h"
+#include "app/places/LookupRequest.h"
 #include "platform/HistoryStore.h"
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
-#include "world/CommandBoard.h"
+#include "app/world/CommandBoard.h"
 
 namespace terrabo {
 namespace {

@@ -2,10 +2,10 @@
 // touch on the scene; the end of editing hands the text to the lookup.
 #include "app/AppContext.h"
 #include "engine/Menu.h"
-#include "overlay/TerraboLayer.h"
+#include "app/overlay/TerraboLayer.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
-#include "world/CommandBoard.h"
+#include "app/world/CommandBoard.h"
 
 namespace terrabo {
 namespace {

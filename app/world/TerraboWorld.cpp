@@ -1,4 +1,4 @@
-#include "world/TerraboWorld.h"
+#include "app/world/TerraboWorld.h"
 
 #include "engine/Director.h"
 #include "engine3d/Camera.h"

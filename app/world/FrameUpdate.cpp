@@ -2,9 +2,9 @@
 #include "engine3d/Camera.h"
 #include "engine3d/RotateBy.h"
 #include "platform/Log.h"
-#include "world/CommandBoard.h"
-#include "world/GlobeTurn.h"
-#include "world/TerraboWorld.h"
+#include "app/world/CommandBoard.h"
+#include "app/world/GlobeTurn.h"
+#include "app/world/TerraboWorld.h"
 
 #include <cmath>
 

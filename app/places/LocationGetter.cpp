@@ -1,4 +1,4 @@
-#include "places/LocationGetter.h"
+#include "app/places/LocationGetter.h"
 
 #include "app/AppContext.h"
 #include "platform/Log.h"
