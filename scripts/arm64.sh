@@ -49,7 +49,7 @@ cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs" --target terrabo_resources terrabo_icon
 step "native generators"
 
-cmake --preset arm64 >/dev/null
+cmake --preset arm64 -DTERRABO_WERROR=ON >/dev/null
 cmake --build --preset arm64 -j "$jobs"
 step "cross build"
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs the whole test suite.
 # GUI and GL tests need a display: without one the suite runs under Xvfb.
+# The build treats warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh
+TERRABO_WERROR=ON bash scripts/build.sh
 if [ -z "${DISPLAY:-}" ] && [ -z "${TERRABO_UNDER_XVFB:-}" ]; then
   export TERRABO_UNDER_XVFB=1
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"

@@ -310,8 +310,9 @@ TEST_F(RenderTest, EveryLightCountsAndSwitchingCountsKeepsEachRight) {
         frame_ = {};
         const Rgb lit = colourAt({54, 60}), dark = colourAt({26, 60});
         EXPECT_NEAR(dark.r, 51, 3) << dark; // the world's ambient only, on the far side
-        if (red.count(count))
+        if (red.count(count)) {
             EXPECT_EQ(lit.r, red[count]) << "the same count draws the same";
+        }
         red[count] = lit.r;
     }
     ASSERT_EQ(red.size(), 5u);

@@ -137,8 +137,8 @@ TEST(IndexWriter, OutputDoesNotDependOnInputOrder) {
     }
     const auto build = [&](std::vector<PlaceInput> list) {
         IndexWriter w;
-        w.addCountry({"BB", "Bee", {"Bee"}, {"BB"}, 1, 1, 1});
-        w.addCountry({"AA", "Aye", {"Aye"}, {"AA"}, 2, 2, 2});
+        w.addCountry({"BB", "Bee", {"Bee"}, {"BB"}, 1, 1, 1, {}});
+        w.addCountry({"AA", "Aye", {"Aye"}, {"AA"}, 2, 2, 2, {}});
         for (auto& p : list)
             w.addPlace(std::move(p));
         return w.build();
@@ -152,7 +152,7 @@ TEST(IndexWriter, OutputDoesNotDependOnInputOrder) {
 // over enough keys to span several blocks of both sizes.
 TEST(Gazetteer, BestPrefixMatchAgreesWithAPlainScan) {
     IndexWriter w;
-    w.addCountry({"AA", "Aye", {"Aye"}, {"AA"}, 0, 0, 1});
+    w.addCountry({"AA", "Aye", {"Aye"}, {"AA"}, 0, 0, 1, {}});
     std::mt19937 random(7);
     for (uint32_t id = 1; id <= 20000; ++id) {
         PlaceInput p;

@@ -95,7 +95,7 @@ IndexWriter smallGazetteerWriter() {
                              std::vector<std::string> codes, double lat, double lon,
                              uint32_t area) {
         w.addCountry(
-            {std::move(code), std::move(name), std::move(names), std::move(codes), lat, lon, area});
+            {std::move(code), std::move(name), std::move(names), std::move(codes), lat, lon, area, {}});
     };
     country("FR", "France", {"France", "French Republic", "République française"}, {"FR", "FRA"},
             46, 2, 551695);

@@ -15,7 +15,7 @@ namespace {
 
 using namespace images;
 
-constexpr double kScreenWidth = 320, kScreenHeight = 480, kRowHeight = 50;
+constexpr double kScreenWidth = 320, kRowHeight = 50;
 constexpr double kTopRow = 455, kBottomRow = 25;
 
 // The overlay's layout on a 480-point screen: image, scale and centre, bottom-left origin.
