@@ -1,3 +1,10 @@
+# The walls between the layers: every include checked against the table in
+# README.md on every build, before any layer compiles (cmake/Walls.cmake).
+add_custom_target(terrabo_walls ALL
+  COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/Walls.cmake
+  COMMENT "Checking every include against the layers"
+  VERBATIM)
+
 # Each layer is one static library made of the sources in its folder, so a new
 # file joins its layer without touching the build.
 function(terrabo_layer name)
@@ -10,6 +17,7 @@ function(terrabo_layer name)
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
   if(srcs)
     add_library(${name} STATIC ${srcs})
+    add_dependencies(${name} terrabo_walls)
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
     target_link_libraries(${name} PUBLIC ${L_DEPS})
   else()
