@@ -81,8 +81,8 @@ constexpr Option kOptions[] = {
 bool parseScale(std::string_view text, LaunchOptions& options) {
     double scale = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), scale);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !(scale >= kMinScale) ||
-        !(scale <= kMaxScale))
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() ||
+        !(scale >= kMinScale) || !(scale <= kMaxScale))
         return false;
     options.scale = scale;
     return true;
@@ -176,33 +176,33 @@ bool parseLaunchOptions(int argc, char** argv, LaunchOptions& options, std::stri
 
 std::string launchUsage() {
     return std::string(
-               "Usage: terrabo [OPTION]...\n"
-               "An interactive globe of the Earth: find a place and the globe turns to it.\n"
-               "\n"
-               "  --scale F             start with F window pixels per point (0.25 to 8;\n"
-               "                        default: as large as fits the screen comfortably)\n"
-               "  --screen WxH          a fixed phone screen in points (default: 320 wide\n"
-               "                        and as tall as the window's portrait shape, at\n"
-               "                        least 480)\n"
-               "  --verbose             diagnostic log on standard error instead of the\n"
-               "                        system journal\n"
-               "  --documents DIR       folder of the search history (default: the app's\n"
-               "                        data folder)\n"
-               "  --lookup-base URL     place lookup service (default " TERRABO_LOOKUP_BASE ")\n"
-               "  --map-base URL        web map service (default " TERRABO_MAP_BASE ")\n"
-               "  --apps-url URL        apps page (default " TERRABO_APPS_URL ")\n"
-               "  --ads-base URL        house ad service (default " TERRABO_ADS_BASE ")\n"
-               "  --model NAME          device model, for layout checks\n"
-               "  --system-version V    system version, for frame-timing checks\n"
-               "  --script FILE         play a script instead of a person ('-': standard input)\n"
-               "  -h, --help            show this help and exit\n"
-               "      --version         show the version and exit\n"
-               "\n"
-               "With the built-in addresses and nothing answering there, the app starts\n"
-               "the bundled terrabo-server itself, so everything works offline.\n"
-               "\n"
-               "Keys: + or = zoom in, - zoom out (the mouse wheel too), Esc clears the\n"
-               "search field, F11 full screen, Ctrl+Q quit.\n");
+        "Usage: terrabo [OPTION]...\n"
+        "An interactive globe of the Earth: find a place and the globe turns to it.\n"
+        "\n"
+        "  --scale F             start with F window pixels per point (0.25 to 8;\n"
+        "                        default: as large as fits the screen comfortably)\n"
+        "  --screen WxH          a fixed phone screen in points (default: 320 wide\n"
+        "                        and as tall as the window's portrait shape, at\n"
+        "                        least 480)\n"
+        "  --verbose             diagnostic log on standard error instead of the\n"
+        "                        system journal\n"
+        "  --documents DIR       folder of the search history (default: the app's\n"
+        "                        data folder)\n"
+        "  --lookup-base URL     place lookup service (default " TERRABO_LOOKUP_BASE ")\n"
+        "  --map-base URL        web map service (default " TERRABO_MAP_BASE ")\n"
+        "  --apps-url URL        apps page (default " TERRABO_APPS_URL ")\n"
+        "  --ads-base URL        house ad service (default " TERRABO_ADS_BASE ")\n"
+        "  --model NAME          device model, for layout checks\n"
+        "  --system-version V    system version, for frame-timing checks\n"
+        "  --script FILE         play a script instead of a person ('-': standard input)\n"
+        "  -h, --help            show this help and exit\n"
+        "      --version         show the version and exit\n"
+        "\n"
+        "With the built-in addresses and nothing answering there, the app starts\n"
+        "the bundled terrabo-server itself, so everything works offline.\n"
+        "\n"
+        "Keys: + or = zoom in, - zoom out (the mouse wheel too), Esc clears the\n"
+        "search field, F11 full screen, Ctrl+Q quit.\n");
 }
 
 } // namespace terrabo

@@ -16,7 +16,7 @@ struct LaunchOptions {
     std::optional<std::string> script; // a path, or "-" for standard input
     int screenWidth = 320;             // points
     int screenHeight = 480;
-    bool screenFixed = false;          // --screen given: the window never reshapes it
+    bool screenFixed = false; // --screen given: the window never reshapes it
     std::optional<std::string> model;
     std::optional<std::string> systemVersion;
     std::optional<std::string> documents;

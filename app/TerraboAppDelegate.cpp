@@ -1,10 +1,10 @@
 #include "app/TerraboAppDelegate.h"
 
 #include "app/AppContext.h"
-#include "engine/Director.h"
-#include "engine3d/WorldLayer.h"
 #include "app/overlay/TerraboLayer.h"
 #include "app/world/TerraboWorld.h"
+#include "engine/Director.h"
+#include "engine3d/WorldLayer.h"
 
 namespace terrabo {
 
@@ -66,13 +66,19 @@ void TerraboAppDelegate::screenDidResize(Size bounds) {
     director_.setWinSize(bounds);
     if (renderView_)
         renderView_->setFrame({0, 0, bounds.width, bounds.height});
-    if (auto* overlay = viewController_ ? dynamic_cast<TerraboLayer*>(viewController_->controlledNode()) : nullptr)
+    if (auto* overlay = viewController_
+                            ? dynamic_cast<TerraboLayer*>(viewController_->controlledNode())
+                            : nullptr)
         overlay->screenDidResize();
 }
 
-void TerraboAppDelegate::applicationWillResignActive() { director_.pause(); }
+void TerraboAppDelegate::applicationWillResignActive() {
+    director_.pause();
+}
 
-void TerraboAppDelegate::applicationDidBecomeActive() { director_.resume(); }
+void TerraboAppDelegate::applicationDidBecomeActive() {
+    director_.resume();
+}
 
 void TerraboAppDelegate::applicationDidReceiveMemoryWarning() {
     director_.purgeCachedData();
@@ -80,7 +86,9 @@ void TerraboAppDelegate::applicationDidReceiveMemoryWarning() {
         world_->cleanCaches();
 }
 
-void TerraboAppDelegate::applicationWillEnterForeground() { director_.startAnimation(); }
+void TerraboAppDelegate::applicationWillEnterForeground() {
+    director_.startAnimation();
+}
 
 void TerraboAppDelegate::applicationDidEnterBackground() {
     director_.stopAnimation();
@@ -97,6 +105,8 @@ void TerraboAppDelegate::applicationWillTerminate() {
     director_.end();
 }
 
-void TerraboAppDelegate::applicationSignificantTimeChange() { director_.setNextDeltaTimeZero(true); }
+void TerraboAppDelegate::applicationSignificantTimeChange() {
+    director_.setNextDeltaTimeZero(true);
+}
 
 } // namespace terrabo

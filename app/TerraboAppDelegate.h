@@ -13,7 +13,7 @@ class ViewController;
 // The application delegate: builds window, rendering view, director, world and
 // overlay at launch, then only answers life-cycle events.
 class TerraboAppDelegate {
-public:
+  public:
     TerraboAppDelegate(Platform& platform, Director& director);
     ~TerraboAppDelegate();
 
@@ -36,7 +36,7 @@ public:
     const std::shared_ptr<TerraboWorld>& world() const { return world_; }
     RenderView* renderView() const { return renderView_.get(); }
 
-private:
+  private:
     Platform& platform_;
     Director& director_;
     std::unique_ptr<Window> window_;

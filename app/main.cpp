@@ -1,4 +1,6 @@
 #include "app/launch/RunningApp.h"
 #include "automation/ScriptedRun.h"
 
-int main(int argc, char** argv) { return terrabo::runTerrabo(argc, argv, terrabo::runScripted); }
+int main(int argc, char** argv) {
+    return terrabo::runTerrabo(argc, argv, terrabo::runScripted);
+}

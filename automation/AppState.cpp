@@ -1,14 +1,14 @@
 // The state object of a scripted run, read from the live objects each time.
-#include "automation/ScriptedRun.h"
 #include "automation/ScriptedApp.h"
+#include "automation/ScriptedRun.h"
 #include "engine/Director.h"
 
-#include <filesystem>
-#include "engine/Label.h"
-#include "engine/Menu.h"
 #include "app/overlay/TerraboLayer.h"
 #include "app/world/CommandBoard.h"
 #include "app/world/TerraboWorld.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
+#include <filesystem>
 
 namespace terrabo {
 
@@ -16,9 +16,15 @@ using automation::Json;
 
 namespace {
 
-Json vec(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
-Json vec(Vec2 v) { return Json::array({v.x, v.y}); }
-Json optionalText(const std::optional<std::string>& s) { return s ? Json(*s) : Json(); }
+Json vec(Vec3 v) {
+    return Json::array({v.x, v.y, v.z});
+}
+Json vec(Vec2 v) {
+    return Json::array({v.x, v.y});
+}
+Json optionalText(const std::optional<std::string>& s) {
+    return s ? Json(*s) : Json();
+}
 
 Json strings(const std::vector<std::string>* list) {
     if (!list)
@@ -103,7 +109,8 @@ Json overlay(TerraboLayer* o) {
     Json timer;
     Scheduler& scheduler = Director::shared().scheduler();
     if (const float* interval = scheduler.timerInterval(o, "callZoom"))
-        timer = Json::object({{"interval", *interval}, {"count", scheduler.timerCount(o, "callZoom")}});
+        timer =
+            Json::object({{"interval", *interval}, {"count", scheduler.timerCount(o, "callZoom")}});
     return Json::object({{"typing", o->typing},
                          {"history", o->history},
                          {"more", o->more ? 1 : 0},
@@ -150,7 +157,8 @@ Json label(TerraboLayer* o) {
     const Color3B c = l.color();
     return Json::object({{"text", l.text()},
                          {"position", vec(l.position())},
-                         {"color", Json::array({static_cast<int>(c.r), static_cast<int>(c.g), static_cast<int>(c.b)})},
+                         {"color", Json::array({static_cast<int>(c.r), static_cast<int>(c.g),
+                                                static_cast<int>(c.b)})},
                          {"font", l.fontName()},
                          {"size", l.fontSize()},
                          {"z", l.zOrder()}});
@@ -181,10 +189,11 @@ Json panel(TerraboLayer* o) {
     if (!o || !o->webDisplayView)
         return Json();
     const Rect r = o->webDisplayView->frame();
-    return Json::object({{"url", o->myWebView ? Json(o->myWebView->url()) : Json()},
-                         {"frame", Json::array({r.x, r.y, r.width, r.height})},
-                         {"indicatorAnimating", o->activityIndicator ? o->activityIndicator->isAnimating() : false},
-                         {"loaded", o->myWebView ? o->myWebView->loaded() : false}});
+    return Json::object(
+        {{"url", o->myWebView ? Json(o->myWebView->url()) : Json()},
+         {"frame", Json::array({r.x, r.y, r.width, r.height})},
+         {"indicatorAnimating", o->activityIndicator ? o->activityIndicator->isAnimating() : false},
+         {"loaded", o->myWebView ? o->myWebView->loaded() : false}});
 }
 
 Json banner(TerraboLayer* o) {
@@ -213,7 +222,8 @@ Json appState(ScriptedRun& run, long long frame) {
         Json buttons = Json::array();
         for (const auto& b : a.buttons)
             buttons.push_back(b);
-        alerts.push_back(Json::object({{"title", a.title}, {"message", a.message}, {"buttons", buttons}}));
+        alerts.push_back(
+            Json::object({{"title", a.title}, {"message", a.message}, {"buttons", buttons}}));
     }
     Json requests = Json::array();
     for (const auto& r : run.http().sent)
@@ -227,7 +237,8 @@ Json appState(ScriptedRun& run, long long frame) {
 
     return Json::object({
         {"frame", static_cast<double>(frame)},
-        {"screen", Json::array({static_cast<int>(screen.bounds.width), static_cast<int>(screen.bounds.height)})},
+        {"screen", Json::array({static_cast<int>(screen.bounds.width),
+                                static_cast<int>(screen.bounds.height)})},
         {"model", screen.model},
         {"director", Json::object({{"kind", director.kind()},
                                    {"paused", director.isPaused()},

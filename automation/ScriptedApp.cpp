@@ -1,13 +1,13 @@
 #include "automation/ScriptedApp.h"
 
-#include "automation/ScriptedRun.h"
-#include "engine/Director.h"
-#include "engine/Menu.h"
 #include "app/overlay/TerraboLayer.h"
+#include "app/world/CommandBoard.h"
+#include "automation/ScriptedRun.h"
 #include "backends/qt/DirectorBinding.h"
 #include "backends/qt/GlView.h"
 #include "backends/qt/QtSuggestions.h"
-#include "app/world/CommandBoard.h"
+#include "engine/Director.h"
+#include "engine/Menu.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -43,10 +43,18 @@ void ScriptedApp::touch(automation::TouchPhase phase, float x, float y, int taps
         return;
     TouchPhaseQt p = TouchPhaseQt::Began;
     switch (phase) {
-    case automation::TouchPhase::Began: p = TouchPhaseQt::Began; break;
-    case automation::TouchPhase::Moved: p = TouchPhaseQt::Moved; break;
-    case automation::TouchPhase::Ended: p = TouchPhaseQt::Ended; break;
-    case automation::TouchPhase::Cancelled: p = TouchPhaseQt::Cancelled; break;
+    case automation::TouchPhase::Began:
+        p = TouchPhaseQt::Began;
+        break;
+    case automation::TouchPhase::Moved:
+        p = TouchPhaseQt::Moved;
+        break;
+    case automation::TouchPhase::Ended:
+        p = TouchPhaseQt::Ended;
+        break;
+    case automation::TouchPhase::Cancelled:
+        p = TouchPhaseQt::Cancelled;
+        break;
     }
     view->deliverTouch(p, {x, y}, taps, 0);
     app_.runtime().processEvents();
@@ -87,7 +95,8 @@ bool ScriptedApp::button(const std::string& name, std::string& error) {
     }
     // The centre of the control, from the engine's convention into the view's.
     const Size size = control->contentSize();
-    const Vec3 centre = control->nodeToWorldTransform().transformPoint({size.width / 2, size.height / 2, 0});
+    const Vec3 centre =
+        control->nodeToWorldTransform().transformPoint({size.width / 2, size.height / 2, 0});
     const float height = Director::shared().winSize().height;
     touch(automation::TouchPhase::Began, centre.x, height - centre.y, 1);
     touch(automation::TouchPhase::Ended, centre.x, height - centre.y, 1);
@@ -140,13 +149,27 @@ bool ScriptedApp::panelWaitLoaded(double seconds, std::string& error) {
 void ScriptedApp::appEvent(AppEvent event) {
     TerraboAppDelegate& d = app_.delegate();
     switch (event) {
-    case AppEvent::Resign: d.applicationWillResignActive(); break;
-    case AppEvent::Activate: d.applicationDidBecomeActive(); break;
-    case AppEvent::Background: d.applicationDidEnterBackground(); break;
-    case AppEvent::Foreground: d.applicationWillEnterForeground(); break;
-    case AppEvent::Terminate: app_.terminate(); break;
-    case AppEvent::MemoryWarning: d.applicationDidReceiveMemoryWarning(); break;
-    case AppEvent::TimeChange: d.applicationSignificantTimeChange(); break;
+    case AppEvent::Resign:
+        d.applicationWillResignActive();
+        break;
+    case AppEvent::Activate:
+        d.applicationDidBecomeActive();
+        break;
+    case AppEvent::Background:
+        d.applicationDidEnterBackground();
+        break;
+    case AppEvent::Foreground:
+        d.applicationWillEnterForeground();
+        break;
+    case AppEvent::Terminate:
+        app_.terminate();
+        break;
+    case AppEvent::MemoryWarning:
+        d.applicationDidReceiveMemoryWarning();
+        break;
+    case AppEvent::TimeChange:
+        d.applicationSignificantTimeChange();
+        break;
     }
 }
 
@@ -175,25 +198,55 @@ void ScriptedApp::board(BoardCell cell, double value) {
     CommandBoard& b = commandBoard();
     const auto flag = static_cast<std::uint8_t>(value != 0.0 ? 1 : 0);
     switch (cell) {
-    case BoardCell::AutoZoomPending: b.autoZoomPending = flag; break;
-    case BoardCell::CamResetPending: b.camResetPending = flag; break;
-    case BoardCell::SpinOn: b.spinOn = flag; break;
-    case BoardCell::AutoZoomSteps: b.autoZoomSteps = static_cast<std::int32_t>(std::lround(value)); break;
-    case BoardCell::ViewResetPending: b.viewResetPending = flag; break;
-    case BoardCell::TargetLat: b.targetLat = static_cast<float>(value); break;
-    case BoardCell::SwipeLeftPending: b.swipeLeftPending = flag; break;
-    case BoardCell::TargetLon: b.targetLon = static_cast<float>(value); break;
-    case BoardCell::SwipeRightPending: b.swipeRightPending = flag; break;
-    case BoardCell::TurnPending: b.turnPending = flag; break;
-    case BoardCell::ZoomInPending: b.zoomInPending = flag; break;
-    case BoardCell::ZoomOutPending: b.zoomOutPending = flag; break;
+    case BoardCell::AutoZoomPending:
+        b.autoZoomPending = flag;
+        break;
+    case BoardCell::CamResetPending:
+        b.camResetPending = flag;
+        break;
+    case BoardCell::SpinOn:
+        b.spinOn = flag;
+        break;
+    case BoardCell::AutoZoomSteps:
+        b.autoZoomSteps = static_cast<std::int32_t>(std::lround(value));
+        break;
+    case BoardCell::ViewResetPending:
+        b.viewResetPending = flag;
+        break;
+    case BoardCell::TargetLat:
+        b.targetLat = static_cast<float>(value);
+        break;
+    case BoardCell::SwipeLeftPending:
+        b.swipeLeftPending = flag;
+        break;
+    case BoardCell::TargetLon:
+        b.targetLon = static_cast<float>(value);
+        break;
+    case BoardCell::SwipeRightPending:
+        b.swipeRightPending = flag;
+        break;
+    case BoardCell::TurnPending:
+        b.turnPending = flag;
+        break;
+    case BoardCell::ZoomInPending:
+        b.zoomInPending = flag;
+        break;
+    case BoardCell::ZoomOutPending:
+        b.zoomOutPending = flag;
+        break;
     }
 }
 
-void ScriptedApp::clearLog() { run_.clearLog(); }
-void ScriptedApp::clearRequests() { run_.http().sent.clear(); }
+void ScriptedApp::clearLog() {
+    run_.clearLog();
+}
+void ScriptedApp::clearRequests() {
+    run_.http().sent.clear();
+}
 
-automation::Json ScriptedApp::state() { return appState(run_, frame_); }
+automation::Json ScriptedApp::state() {
+    return appState(run_, frame_);
+}
 
 bool ScriptedApp::screenshot(const std::string& file, std::string& error) {
     return QtRuntime::screenshot(app_.platform(), file, error);
@@ -284,7 +337,9 @@ void ScriptedApp::wheel(int steps) {
 
 bool ScriptedApp::suggestionsWait(double seconds, std::string& error) {
     TerraboLayer* overlay = app_.overlay();
-    const auto arrived = [&] { return overlay && overlay->suggestions && overlay->suggestions->answered(); };
+    const auto arrived = [&] {
+        return overlay && overlay->suggestions && overlay->suggestions->answered();
+    };
     const double step = 0.01;
     for (double waited = 0; waited < seconds && !arrived(); waited += step)
         app_.runtime().waitFor(step);
@@ -308,9 +363,11 @@ bool ScriptedApp::suggestion(int row, std::string& error) {
     QWidget* viewport = widget->viewport();
     const QPointF at = widget->visualItemRect(widget->item(row)).center();
     const QPointF global = viewport->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(viewport, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(viewport, &release);
     app_.runtime().processEvents();
     return true;

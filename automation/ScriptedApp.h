@@ -9,7 +9,7 @@ class ScriptedRun;
 
 // The script's commands played on the running app through the platform's own paths.
 class ScriptedApp final : public automation::ScriptTarget {
-public:
+  public:
     explicit ScriptedApp(ScriptedRun& run);
 
     void frames(int count, double dt) override;
@@ -35,7 +35,7 @@ public:
     bool suggestionsWait(double seconds, std::string& error) override;
     bool suggestion(int row, std::string& error) override;
 
-private:
+  private:
     ScriptedRun& run_;
     RunningApp& app_;
     long long frame_ = 0;

@@ -9,8 +9,10 @@
 namespace terrabo {
 
 class ScriptedLocationService::Manager final : public LocationManager {
-public:
-    explicit Manager(ScriptedLocationService& service) : service_(service) { service_.managers.push_back(this); }
+  public:
+    explicit Manager(ScriptedLocationService& service) : service_(service) {
+        service_.managers.push_back(this);
+    }
     ~Manager() override { std::erase(service_.managers, this); }
     void setDelegate(LocationManagerDelegate* d) override { delegate = d; }
     void setDesiredAccuracyKilometer() override {}
@@ -19,7 +21,7 @@ public:
     LocationManagerDelegate* delegate = nullptr;
     bool updating = false;
 
-private:
+  private:
     ScriptedLocationService& service_;
 };
 

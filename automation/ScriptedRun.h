@@ -18,7 +18,7 @@ struct SentRequest {
 
 // Keeps a record of every request on its way to the real client.
 class RecordingHttpClient final : public HttpClient {
-public:
+  public:
     explicit RecordingHttpClient(HttpClient& client) : client_(client) {}
     std::optional<std::string> post(const std::string& url, const std::string& body) override {
         sent.push_back({"POST", url, body});
@@ -26,14 +26,14 @@ public:
     }
     std::vector<SentRequest> sent;
 
-private:
+  private:
     HttpClient& client_;
 };
 
 // The location service as a script plays it: a fix or an error answers the
 // manager whose request is open, if any.
 class ScriptedLocationService final : public LocationService {
-public:
+  public:
     class Manager;
     std::unique_ptr<LocationManager> createManager() override;
     void answerFix(double lat, double lon);
@@ -43,7 +43,7 @@ public:
 
 // The route as a script says it is.
 class ScriptedConnectivity final : public ConnectivityProbe {
-public:
+  public:
     std::optional<RouteFlags> defaultRoute() override { return flags; }
     RouteFlags flags{true, false, false, false, false, false};
 };
@@ -51,7 +51,7 @@ public:
 // The real app with the virtual clock, the scripted route and location, its
 // requests recorded and its log lines collected.
 class ScriptedRun {
-public:
+  public:
     ScriptedRun(QtRuntime& runtime, const LaunchOptions& options);
     ~ScriptedRun();
 
@@ -64,7 +64,7 @@ public:
     const std::vector<std::string>& log() const { return log_; }
     void clearLog() { log_.clear(); }
 
-private:
+  private:
     ManualClock clock_;
     ScriptedConnectivity network_;
     ScriptedLocationService location_;

@@ -4,7 +4,8 @@
 
 namespace terrabo {
 
-std::vector<std::uint8_t> encodeRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb) {
+std::vector<std::uint8_t> encodeRgbPng(int width, int height,
+                                       const std::vector<std::uint8_t>& rgb) {
     if (width <= 0 || height <= 0)
         return {};
     const auto w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);

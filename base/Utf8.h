@@ -9,7 +9,7 @@
 namespace terrabo::utf8 {
 
 constexpr char32_t kInvalid = 0xFFFFFFFF;
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";   // U+FFFD
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF"; // U+FEFF
 
 // One code point from s at i, advancing i; kInvalid for a malformed sequence

@@ -7,7 +7,7 @@ class Node;
 // A timed change of a node. The first step comes at t = 0 in the tick that
 // starts it; each later step adds that tick's dt.
 class Action {
-public:
+  public:
     explicit Action(float duration) : duration_(duration) {}
     virtual ~Action() = default;
 
@@ -23,11 +23,11 @@ public:
     float elapsed() const { return static_cast<float>(elapsed_); }
     Node* target() const { return target_; }
 
-protected:
+  protected:
     // t from 0 to 1.
     virtual void update(float t) = 0;
 
-private:
+  private:
     float duration_;
     // Summed in double: sixty float steps of 1/60 s would fall short of one second.
     double elapsed_ = 0.0;

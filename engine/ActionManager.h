@@ -11,7 +11,7 @@ class Scheduler;
 
 // Steps running actions in the order they were started, once per tick.
 class ActionManager {
-public:
+  public:
     explicit ActionManager(Scheduler& scheduler) : scheduler_(scheduler) {}
     ~ActionManager();
 
@@ -27,7 +27,7 @@ public:
 
     void update(float dt);
 
-private:
+  private:
     struct Entry {
         std::shared_ptr<Action> action;
         Node* target;

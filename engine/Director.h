@@ -1,11 +1,11 @@
 #pragma once
 
+#include "base/Vec.h"
 #include "engine/ActionManager.h"
 #include "engine/ImageCache.h"
 #include "engine/Node.h"
 #include "engine/Scheduler.h"
 #include "engine/TouchDispatcher.h"
-#include "base/Vec.h"
 
 #include <memory>
 #include <string>

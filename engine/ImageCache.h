@@ -4,8 +4,8 @@
 #include "platform/Image.h"
 
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace terrabo {
@@ -33,7 +33,7 @@ struct Picture {
 // file, and their pixels on demand. Nodes keep what they use, so purging only
 // drops the cache's own references.
 class ImageCache {
-public:
+  public:
     void setLoader(ImageLoader* loader) { loader_ = loader; }
     // The file's size record (no pixels); null when there is no loader or the
     // file cannot be read.
@@ -45,7 +45,7 @@ public:
     void purge() { images_.clear(); }
     std::size_t size() const { return images_.size(); }
 
-private:
+  private:
     ImageLoader* loader_ = nullptr;
     std::map<std::string, std::shared_ptr<const Image>> images_;
 };

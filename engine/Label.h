@@ -6,14 +6,14 @@ namespace terrabo {
 
 // One line of TrueType text, sized to the text. White glyphs tinted by the colour.
 class Label : public Sprite {
-public:
+  public:
     // outline: points of dark rim around the glyphs, none when 0.
     Label(std::string text, std::string fontName, float fontSize, float outline = 0.0f);
     const std::string& text() const { return text_; }
     const std::string& fontName() const { return fontName_; }
     float fontSize() const { return fontSize_; }
 
-private:
+  private:
     std::string text_;
     std::string fontName_;
     float fontSize_;

@@ -10,14 +10,14 @@ class Scene : public Node {};
 
 // A full-screen node that can receive the touches nobody claimed.
 class Layer : public Node, public LayerTouchHandler {
-public:
+  public:
     Layer();
     void setTouchEnabled(bool enabled);
     bool touchEnabled() const { return touchEnabled_; }
     void onEnter() override;
     void onExit() override;
 
-private:
+  private:
     bool touchEnabled_ = false;
 };
 

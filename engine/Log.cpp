@@ -16,8 +16,12 @@ bool& toStderr() {
 }
 } // namespace
 
-void setLogSink(LogSink s) { sink() = std::move(s); }
-void setLogToStderr(bool enabled) { toStderr() = enabled; }
+void setLogSink(LogSink s) {
+    sink() = std::move(s);
+}
+void setLogToStderr(bool enabled) {
+    toStderr() = enabled;
+}
 
 void logText(const std::string& line) {
     if (toStderr()) {

@@ -9,7 +9,7 @@ namespace terrabo {
 
 // A button made of a normal sprite and an optional pressed one.
 class MenuItem : public Node {
-public:
+  public:
     MenuItem(std::shared_ptr<Sprite> normal, std::shared_ptr<Sprite> pressed,
              std::function<void()> action);
 
@@ -23,7 +23,7 @@ public:
     Sprite* normalSprite() const { return normal_.get(); }
     Sprite* pressedSprite() const { return pressed_.get(); }
 
-private:
+  private:
     std::shared_ptr<Sprite> normal_;
     std::shared_ptr<Sprite> pressed_;
     std::function<void()> action_;
@@ -34,7 +34,7 @@ private:
 // Holds buttons and takes any touch that begins on a visible, enabled one
 // before the layers see it. The button under the finger at lift-off fires once.
 class Menu : public Layer, public ClaimingTouchHandler {
-public:
+  public:
     explicit Menu(const std::vector<std::shared_ptr<MenuItem>>& items);
     void onEnter() override;
     void onExit() override;
@@ -50,7 +50,7 @@ public:
     // Claimed ahead of every layer.
     static constexpr int kTouchPriority = -128;
 
-private:
+  private:
     MenuItem* selected_ = nullptr;
     bool tracking_ = false;
 };

@@ -15,8 +15,12 @@ long long nextArrival() {
 std::uint64_t g_sceneRevision = 0;
 } // namespace
 
-std::uint64_t sceneRevision() { return g_sceneRevision; }
-void noteSceneChange() { ++g_sceneRevision; }
+std::uint64_t sceneRevision() {
+    return g_sceneRevision;
+}
+void noteSceneChange() {
+    ++g_sceneRevision;
+}
 
 Node::Node() = default;
 

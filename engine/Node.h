@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/math/Mat4.h"
 #include "base/Vec.h"
+#include "engine/math/Mat4.h"
 
 #include <functional>
 #include <memory>

@@ -8,8 +8,14 @@ std::string& dir() {
 }
 } // namespace
 
-void setResourceDir(std::string d) { dir() = std::move(d); }
-const std::string& resourceDir() { return dir(); }
-std::string resourcePath(const std::string& fileName) { return dir() + "/" + fileName; }
+void setResourceDir(std::string d) {
+    dir() = std::move(d);
+}
+const std::string& resourceDir() {
+    return dir();
+}
+std::string resourcePath(const std::string& fileName) {
+    return dir() + "/" + fileName;
+}
 
 } // namespace terrabo

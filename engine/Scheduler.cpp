@@ -4,7 +4,9 @@
 
 namespace terrabo {
 namespace {
-int group(int priority) { return priority < 0 ? 0 : (priority == 0 ? 1 : 2); }
+int group(int priority) {
+    return priority < 0 ? 0 : (priority == 0 ? 1 : 2);
+}
 } // namespace
 
 void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Update update) {
@@ -13,8 +15,9 @@ void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Up
             return;
     UpdateEntry entry{target, priority, paused, false, std::move(update)};
     // Within a group, registration order; groups ordered negative, zero, positive.
-    auto it = std::find_if(updates_.begin(), updates_.end(),
-                           [&](const UpdateEntry& e) { return group(e.priority) > group(priority); });
+    auto it = std::find_if(updates_.begin(), updates_.end(), [&](const UpdateEntry& e) {
+        return group(e.priority) > group(priority);
+    });
     // Registered ahead of the running update: keep the tick from running that one twice.
     if (ticking_ && static_cast<std::size_t>(it - updates_.begin()) <= tickIndex_)
         ++tickIndex_;

@@ -9,7 +9,7 @@ namespace terrabo {
 // Per-frame update targets in priority groups (<0, 0, >0, each in registration
 // order) and interval timers that fire at most once per tick.
 class Scheduler {
-public:
+  public:
     using Update = std::function<void(float)>;
     using TimerAction = std::function<void()>;
 
@@ -32,7 +32,7 @@ public:
 
     void tick(float dt);
 
-private:
+  private:
     struct UpdateEntry {
         const void* target;
         int priority;

@@ -13,7 +13,9 @@ std::shared_ptr<Sprite> Sprite::create(const std::string& fileName) {
     return std::make_shared<Sprite>(std::move(picture));
 }
 
-Sprite::Sprite(Picture picture) { setPicture(std::move(picture)); }
+Sprite::Sprite(Picture picture) {
+    setPicture(std::move(picture));
+}
 
 void Sprite::setPicture(Picture picture) {
     picture_ = std::move(picture);

@@ -7,7 +7,7 @@ namespace terrabo {
 
 // An image on screen, its content size the image's size in points.
 class Sprite : public Node {
-public:
+  public:
     // A sprite of a resource image; without the image it exists but draws nothing.
     static std::shared_ptr<Sprite> create(const std::string& fileName);
     explicit Sprite(Picture picture);
@@ -18,7 +18,7 @@ public:
 
     void draw(Renderer* renderer, const Mat4& transform) override;
 
-private:
+  private:
     Picture picture_;
 };
 

@@ -19,7 +19,7 @@ using TouchSet = std::vector<Touch>;
 // Handlers that claim a touch beginning on them; a claimed touch goes to its
 // claimer only and never to the layers.
 class ClaimingTouchHandler {
-public:
+  public:
     virtual ~ClaimingTouchHandler() = default;
     virtual bool touchBegan(const Touch& touch) = 0;
     virtual void touchMoved(const Touch&) {}
@@ -29,7 +29,7 @@ public:
 
 // Layers: every unclaimed touch, as sets of one phase.
 class LayerTouchHandler {
-public:
+  public:
     virtual ~LayerTouchHandler() = default;
     virtual void touchesBegan(const TouchSet&) {}
     virtual void touchesMoved(const TouchSet&) {}

@@ -6,7 +6,7 @@ namespace terrabo {
 
 // Looks along its own -Z with +Y up; a perspective lens.
 class Camera : public Node3D {
-public:
+  public:
     using Node3D::Node3D;
     float fieldOfView = 60.0f; // vertical, degrees
     float nearClip = 0.5f;
@@ -19,7 +19,7 @@ public:
 
 // A lamp: no ambient part, white diffuse and specular, no spot cone.
 class Light : public Node3D {
-public:
+  public:
     using Node3D::Node3D;
     bool directionalOnly = true;
     Color4F diffuse{1, 1, 1, 1};

@@ -10,7 +10,7 @@ namespace terrabo {
 
 // A node that draws a triangle mesh with one material.
 class MeshNode : public Node3D {
-public:
+  public:
     using Node3D::Node3D;
 
     std::shared_ptr<Mesh> mesh;

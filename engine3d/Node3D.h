@@ -8,7 +8,7 @@ namespace terrabo {
 // A node of the 3D scene: location, Euler rotation (degrees, Ry * Rx * Rz,
 // stored exactly as set) and scale, all relative to the parent.
 class Node3D : public Node {
-public:
+  public:
     explicit Node3D(std::string name = {}) { setName(std::move(name)); }
 
     Vec3 location() const { return location_; }
@@ -28,7 +28,7 @@ public:
     // Depth-first, this node included.
     Node3D* getNodeNamed(const std::string& name);
 
-private:
+  private:
     Vec3 location_;
     Vec3 rotation_;
     Vec3 scale_{1, 1, 1};

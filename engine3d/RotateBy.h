@@ -1,22 +1,22 @@
 #pragma once
 
-#include "engine/Action.h"
 #include "base/Vec.h"
+#include "engine/Action.h"
 
 namespace terrabo {
 
 // Turns a 3D node's Euler angles linearly by a difference over a duration,
 // ending exactly on start + difference.
 class RotateBy : public Action {
-public:
+  public:
     RotateBy(float duration, Vec3 difference) : Action(duration), difference_(difference) {}
     void startWithTarget(Node* target) override;
     Vec3 difference() const { return difference_; }
 
-protected:
+  protected:
     void update(float t) override;
 
-private:
+  private:
     Vec3 difference_;
     Vec3 start_;
 };

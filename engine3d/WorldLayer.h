@@ -8,7 +8,7 @@ namespace terrabo {
 // A 2D layer whose own content is a 3D world: negative-z children behind it,
 // the rest of its children on top.
 class WorldLayer : public Layer {
-public:
+  public:
     template <class L> static std::shared_ptr<L> create() {
         auto layer = std::make_shared<L>();
         layer->initializeContols();
@@ -30,18 +30,18 @@ public:
     void onExit() override;
     void visit(Renderer* renderer, const Mat4& parentTransform) override;
 
-private:
+  private:
     std::shared_ptr<World> world_;
 };
 
 // Runs a scene holding one layer.
 class ViewController {
-public:
+  public:
     bool autorotate = false;
     void runSceneOnNode(std::shared_ptr<Layer> layer);
     Layer* controlledNode() const { return controlled_.get(); }
 
-private:
+  private:
     std::shared_ptr<Layer> controlled_;
 };
 

@@ -9,7 +9,7 @@ namespace terrabo {
 
 // A banner of the house-ad service. Loading never blocks; without an ad it stays empty.
 class BannerView : public View {
-public:
+  public:
     virtual void setAdUnitID(const std::string& id) = 0;
     virtual std::string adUnitID() const = 0;
     // The object the banner presents its own screens from.

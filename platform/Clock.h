@@ -5,7 +5,7 @@ namespace terrabo {
 // A monotonic source of seconds. Time is an input: the director reads it,
 // tests and scripted runs drive a virtual one.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // False when the clock cannot be read.
     virtual bool now(double& seconds) = 0;
@@ -13,7 +13,7 @@ public:
 
 // A clock that only moves when told to.
 class ManualClock final : public Clock {
-public:
+  public:
     bool now(double& seconds) override {
         if (!readable_)
             return false;
@@ -25,7 +25,7 @@ public:
     void setReadable(bool readable) { readable_ = readable; }
     double time() const { return time_; }
 
-private:
+  private:
     double time_ = 0.0;
     bool readable_ = true;
 };

@@ -65,7 +65,7 @@ namespace terrabo {
 // What a context offers beyond GL ES 2.0, which is all the renderer needs.
 // (Indices are 16-bit everywhere, so 32-bit ones never matter.)
 struct GlFeatures {
-    int esMajor = 2; // 3 for GL ES 3.0 and later: GLSL ES 3.00 shaders
+    int esMajor = 2;          // 3 for GL ES 3.0 and later: GLSL ES 3.00 shaders
     bool npotMipmaps = false; // mipmaps of any size (3.0, or GL_OES_texture_npot)
 
     // From the context's GL_VERSION ("OpenGL ES 3.2 Mesa ...") and

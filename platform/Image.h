@@ -17,7 +17,7 @@ struct Image {
 
 // Decodes an image file of the application's resources by its file name.
 class ImageLoader {
-public:
+  public:
     virtual ~ImageLoader() = default;
     virtual std::optional<Image> load(const std::string& fileName) = 0;
     // Width and height, pixels left empty. Decodes the whole file unless a
@@ -35,11 +35,11 @@ public:
 
 // Renders one line of text in a TrueType font, white on transparent, sized to the text.
 class TextRasterizer {
-public:
+  public:
     virtual ~TextRasterizer() = default;
     // pointSize in points; scale is device pixels per point.
-    virtual Image render(const std::string& utf8Text, const std::string& fontName,
-                         float pointSize, float scale) = 0;
+    virtual Image render(const std::string& utf8Text, const std::string& fontName, float pointSize,
+                         float scale) = 0;
     // The same with a black outline of `outline` points around the glyphs, so
     // that tinted text stays readable on any background; the image grows by
     // the outline on every side.

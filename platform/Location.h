@@ -13,7 +13,7 @@ struct LocationFix {
 class LocationManager;
 
 class LocationManagerDelegate {
-public:
+  public:
     virtual ~LocationManagerDelegate() = default;
     virtual void didUpdateToLocation(LocationManager& manager, const LocationFix& location,
                                      const LocationFix* previous) = 0;
@@ -23,7 +23,7 @@ public:
 
 // The device's location service. Reports arrive later, between frames.
 class LocationManager {
-public:
+  public:
     virtual ~LocationManager() = default;
     virtual void setDelegate(LocationManagerDelegate* delegate) = 0;
     virtual void setDesiredAccuracyKilometer() = 0;
@@ -32,7 +32,7 @@ public:
 };
 
 class LocationService {
-public:
+  public:
     virtual ~LocationService() = default;
     virtual std::unique_ptr<LocationManager> createManager() = 0;
 };

@@ -4,8 +4,8 @@
 #include "platform/Banner.h"
 #include "platform/Suggestions.h"
 #include "platform/TextField.h"
-#include "platform/WebPanel.h"
 #include "platform/View.h"
+#include "platform/WebPanel.h"
 
 #include <functional>
 #include <memory>
@@ -25,7 +25,7 @@ constexpr unsigned kDepthComponent16 = 0x81A5;
 
 // The GL view the director draws into and receives touches from.
 class RenderView : public View {
-public:
+  public:
     virtual bool valid() const = 0;
 };
 
@@ -35,7 +35,7 @@ enum class UserRequest { ZoomIn, ZoomOut };
 // Everything the app needs from the application framework, in one place so
 // that scripted runs and tests can stand in for parts of it.
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     virtual ScreenInfo mainScreen() const = 0;
@@ -62,13 +62,14 @@ public:
     virtual std::unique_ptr<SuggestionList> createSuggestionList(Rect) { return nullptr; }
 
     // The standard 320 x 50 banner with a frame; it asks adsBase for house ads.
-    virtual std::unique_ptr<BannerView> createBannerView(Rect frame, const std::string& adsBase) = 0;
+    virtual std::unique_ptr<BannerView> createBannerView(Rect frame,
+                                                         const std::string& adsBase) = 0;
 
     // Loads the interface file (a resource) with the owner: its outlets are
     // set, the done button and the web view report to the owner. Null when the
     // file cannot be loaded.
-    virtual std::unique_ptr<WebPanel> loadWebPanel(const std::string& interfaceName, WebPanelOwner& owner,
-                                                   WebView*& webViewOutlet,
+    virtual std::unique_ptr<WebPanel> loadWebPanel(const std::string& interfaceName,
+                                                   WebPanelOwner& owner, WebView*& webViewOutlet,
                                                    ActivityIndicator*& indicatorOutlet) = 0;
 
     // Ends the process with the status (scripted runs end the script instead).

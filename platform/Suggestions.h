@@ -11,7 +11,7 @@ namespace terrabo {
 // Place labels for a text still being typed, asked of the lookup service in
 // the background: nothing waits for them.
 class SuggestionSource {
-public:
+  public:
     // The labels for `text`, best first; called later on the user-interface
     // thread. A request that failed answers with none.
     using Answer = std::function<void(const std::string& text, std::vector<std::string> labels)>;
@@ -28,7 +28,7 @@ public:
 // The list of labels shown under the search field; one of them may be
 // highlighted, and a tap on one picks it.
 class SuggestionList : public View {
-public:
+  public:
     virtual void setLabels(const std::vector<std::string>& labels) = 0;
     virtual std::vector<std::string> labels() const = 0;
     // -1: none.

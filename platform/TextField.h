@@ -11,7 +11,7 @@ class TextField;
 
 // What a text field tells the object that looks after it.
 class TextFieldDelegate {
-public:
+  public:
     virtual ~TextFieldDelegate() = default;
     // The return key; true lets the field go on as usual.
     virtual bool textFieldShouldReturn(TextField& field) = 0;
@@ -25,7 +25,7 @@ public:
 
 // A native single-line text field placed over the rendering view.
 class TextField : public View {
-public:
+  public:
     virtual void setDelegate(TextFieldDelegate* delegate) = 0;
     virtual void setPlaceholder(const std::string& text) = 0;
     virtual std::string placeholder() const = 0;

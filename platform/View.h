@@ -7,7 +7,7 @@ namespace terrabo {
 // A rectangle on screen owned by the windowing system. Frames are in points,
 // in the view convention: origin top left, y downward, relative to the parent.
 class View {
-public:
+  public:
     virtual ~View() = default;
     virtual Rect frame() const = 0;
     virtual void setFrame(Rect frame) = 0;
@@ -19,7 +19,7 @@ public:
 
 // The one top-level window.
 class Window : public View {
-public:
+  public:
     virtual void makeKeyAndVisible() = 0;
 };
 

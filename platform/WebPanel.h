@@ -7,7 +7,7 @@
 namespace terrabo {
 
 class WebView {
-public:
+  public:
     virtual ~WebView() = default;
     // A plain request with the platform's default cache policy and time-out.
     virtual void loadRequest(const std::string& url) = 0;
@@ -16,7 +16,7 @@ public:
 };
 
 class ActivityIndicator {
-public:
+  public:
     virtual ~ActivityIndicator() = default;
     virtual void stopAnimating() = 0;
     virtual bool isAnimating() const = 0;
@@ -24,7 +24,7 @@ public:
 
 // Who an interface file's done button and web view report to.
 class WebPanelOwner {
-public:
+  public:
     virtual ~WebPanelOwner() = default;
     virtual void doneAction() = 0;
     virtual void webViewDidFinishLoad() = 0;
@@ -33,7 +33,7 @@ public:
 // The panel loaded from an interface file: a web view, a busy indicator that
 // turns from the start, and a done button.
 class WebPanel : public View {
-public:
+  public:
     virtual WebView* webView() = 0;
     virtual ActivityIndicator* activityIndicator() = 0;
 };

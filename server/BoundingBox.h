@@ -12,7 +12,9 @@ struct BoundingBox {
 
     bool crossesAntimeridian() const { return lonMin > lonMax; }
     // East-west extent in degrees, through the 180th meridian when it crosses.
-    double lonSpan() const { return crossesAntimeridian() ? lonMax + 360 - lonMin : lonMax - lonMin; }
+    double lonSpan() const {
+        return crossesAntimeridian() ? lonMax + 360 - lonMin : lonMax - lonMin;
+    }
 };
 
 } // namespace terrabo::server

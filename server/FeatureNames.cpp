@@ -137,15 +137,15 @@ constexpr Generic kTrailing[] = {
 // What is left must still name the feature on its own: "Red" of "Red Sea"
 // or "North" of "North Sea" does not.
 constexpr std::array<std::string_view, 40> kTooVague = {
-    "red",    "black",   "white",   "yellow", "green",    "blue",     "dead",   "north",
-    "south",  "east",    "west",    "great",  "little",   "big",      "upper",  "lower",
-    "grand",  "central", "inner",   "outer",  "new",      "old",      "salt",   "long",
-    "high",   "san",     "santa",   "saint",  "northern", "southern", "eastern", "western",
-    "middle", "first",   "second",  "the",    "lake",     "mount",    "golden",  "silver",
+    "red",    "black",   "white",  "yellow", "green",    "blue",     "dead",    "north",
+    "south",  "east",    "west",   "great",  "little",   "big",      "upper",   "lower",
+    "grand",  "central", "inner",  "outer",  "new",      "old",      "salt",    "long",
+    "high",   "san",     "santa",  "saint",  "northern", "southern", "eastern", "western",
+    "middle", "first",   "second", "the",    "lake",     "mount",    "golden",  "silver",
 };
 
-constexpr std::array<std::string_view, 9> kJoiningWords = {"of",  "the", "de", "del", "di",
-                                                          "du", "la",  "le", "des"};
+constexpr std::array<std::string_view, 9> kJoiningWords = {"of", "the", "de", "del", "di",
+                                                           "du", "la",  "le", "des"};
 
 template <typename T, size_t N> bool contains(const std::array<T, N>& list, std::string_view s) {
     return std::find(list.begin(), list.end(), s) != list.end();

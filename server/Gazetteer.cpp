@@ -7,8 +7,8 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <type_traits>
+#include <unistd.h>
 
 namespace terrabo::server {
 namespace {
@@ -46,8 +46,8 @@ std::optional<Gazetteer> Gazetteer::load(const std::string& path, std::string* e
         return std::nullopt;
     }
     const auto size = static_cast<size_t>(st.st_size);
-    void* mapped = size ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0)
-                        : MAP_FAILED;
+    void* mapped =
+        size ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : MAP_FAILED;
     ::close(fd);
     if (size == 0)
         return fromStorage(nullptr, nullptr, 0, error);
@@ -55,9 +55,8 @@ std::optional<Gazetteer> Gazetteer::load(const std::string& path, std::string* e
         fail(error, "cannot map " + path);
         return std::nullopt;
     }
-    std::shared_ptr<const void> storage(mapped, [size](const void* p) {
-        ::munmap(const_cast<void*>(p), size);
-    });
+    std::shared_ptr<const void> storage(
+        mapped, [size](const void* p) { ::munmap(const_cast<void*>(p), size); });
     return fromStorage(std::move(storage), static_cast<const char*>(mapped), size, error);
 }
 
@@ -69,8 +68,7 @@ std::optional<Gazetteer> Gazetteer::fromBytes(std::vector<char> bytes, std::stri
 }
 
 std::optional<Gazetteer> Gazetteer::fromStorage(std::shared_ptr<const void> storage,
-                                                const char* data, size_t size,
-                                                std::string* error) {
+                                                const char* data, size_t size, std::string* error) {
     Gazetteer g;
     g.storage_ = std::move(storage);
     g.data_ = data;
@@ -148,8 +146,7 @@ bool Gazetteer::validate(std::string* error) const {
         !wholeRecords(countries_, sizeof(CountryRecord)) ||
         !wholeRecords(countryKeys_, sizeof(KeyRecord)) ||
         !wholeRecords(regions_, sizeof(RegionRecord)) ||
-        !wholeRecords(typoKeys_, sizeof(TypoRecord)) ||
-        !wholeRecords(wordKeys_, sizeof(KeyRecord)))
+        !wholeRecords(typoKeys_, sizeof(TypoRecord)) || !wholeRecords(wordKeys_, sizeof(KeyRecord)))
         return fail(error, "a section holds a partial record");
 
     const auto textOk = [&](StringRef s) {

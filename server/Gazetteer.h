@@ -77,8 +77,7 @@ class Gazetteer {
                        size_t end, ScoreOf scoreOf);
 
     static std::optional<Gazetteer> fromStorage(std::shared_ptr<const void> storage,
-                                                const char* data, size_t size,
-                                                std::string* error);
+                                                const char* data, size_t size, std::string* error);
 
     std::shared_ptr<const void> storage_; // keeps data_ alive: a mapping or a vector
     const char* data_ = nullptr;

@@ -96,12 +96,12 @@ inline constexpr uint8_t kCapital = 2;
 inline constexpr uint32_t kCapitalWeight = 20;
 
 struct PlaceRecord {
-    int32_t latE5; // degrees * 1e5, north positive
-    int32_t lonE5; // degrees * 1e5, east positive
+    int32_t latE5;       // degrees * 1e5, north positive
+    int32_t lonE5;       // degrees * 1e5, east positive
     uint32_t importance; // population, or its like for features
     StringRef name;
     uint16_t country;
-    uint8_t kind; // PlaceKind
+    uint8_t kind;  // PlaceKind
     uint8_t flags; // kHasBox, kCapital
     uint32_t region;
     BoxE5 box; // valid with kHasBox

@@ -249,7 +249,8 @@ std::string IndexWriter::build() const {
                 keys[kCodeMark + key] = 0;
         // Best score first, so the first exact hit is the best one.
         for (const auto& [key, flag] : keys)
-            placeKeys.push_back({key, index | flag, ~placeKeyScore(flag, record.importance, record.flags)});
+            placeKeys.push_back(
+                {key, index | flag, ~placeKeyScore(flag, record.importance, record.flags)});
     }
 
     const std::vector<KeyRecord> placeKeyRecords = keyRecords(placeKeys, pool);
@@ -269,7 +270,8 @@ std::string IndexWriter::build() const {
     }
     for (size_t i = 0; i < countryKeys.size(); ++i)
         if (!(countryKeys[i].target & kQualifierOnly) && typoCandidate(countryKeys[i].key))
-            addTypoRecords(typoRecords, countryKeys[i].key, kTypoCountry | static_cast<uint32_t>(i));
+            addTypoRecords(typoRecords, countryKeys[i].key,
+                           kTypoCountry | static_cast<uint32_t>(i));
     std::sort(typoRecords.begin(), typoRecords.end(), [](const TypoRecord& a, const TypoRecord& b) {
         return a.hash != b.hash ? a.hash < b.hash : a.key < b.key;
     });

@@ -72,7 +72,6 @@ std::string page(std::string_view title, std::string_view body, bool live = fals
     return out;
 }
 
-
 } // namespace
 
 double mercatorDegrees(double lat) {
@@ -94,8 +93,8 @@ double MapPage::viewWidth(const FoundPlace& place) {
     if (place.bbox) {
         // The whole box, with a margin; its height counts through Mercator.
         const BoundingBox& b = *place.bbox;
-        const double tall = (mercatorDegrees(b.latMax) - mercatorDegrees(b.latMin)) *
-                            kPageWidth / kMapHeight;
+        const double tall =
+            (mercatorDegrees(b.latMax) - mercatorDegrees(b.latMin)) * kPageWidth / kMapHeight;
         return std::clamp(std::max(b.lonSpan(), tall) * 1.25, 2.0, 360.0);
     }
     if (place.kind != FoundPlace::Kind::Country || place.areaKm2 <= 0)
@@ -148,8 +147,8 @@ std::string viewJson(const MapView& view, std::string_view name) {
     return out;
 }
 
-std::string MapPage::mapSvg(double lon, double lat, double width, bool pin,
-                            std::string_view label, double pinLon, double pinLat) const {
+std::string MapPage::mapSvg(double lon, double lat, double width, bool pin, std::string_view label,
+                            double pinLon, double pinLat) const {
     const double height = width * kMapHeight / kPageWidth;
     const double limit = mercatorDegrees(kMaxLat);
     double centreY = -mercatorDegrees(lat);
@@ -226,8 +225,8 @@ std::string MapPage::render(std::string_view query, const std::optional<FoundPla
             -kMaxLat, kMaxLat);
     }
     body += "<div class=\"map\" id=\"map\">";
-    body += mapSvg(centreLon, centreLat, viewWidth(*place), true, "Map of " + title,
-                   place->lon, place->lat);
+    body += mapSvg(centreLon, centreLat, viewWidth(*place), true, "Map of " + title, place->lon,
+                   place->lat);
     body += "</div>";
     body += "<div class=\"coords\">" + coordinatesText(place->lat, place->lon) + "</div>";
     if (interactive_) {

@@ -1,9 +1,9 @@
 #include "server/PlaceQuery.h"
 
+#include "base/Utf8.h"
 #include "server/FeatureNames.h"
 #include "server/TextFold.h"
 #include "server/Typos.h"
-#include "base/Utf8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -135,9 +135,8 @@ class QualifierFilter {
 
 // Whole names come before first-words keys within one key's records.
 std::span<const KeyRecord> wholeNames(std::span<const KeyRecord> keys) {
-    const auto end = std::partition_point(keys.begin(), keys.end(), [](const KeyRecord& k) {
-        return !(k.target & kWordPrefix);
-    });
+    const auto end = std::partition_point(
+        keys.begin(), keys.end(), [](const KeyRecord& k) { return !(k.target & kWordPrefix); });
     return {keys.begin(), end};
 }
 
@@ -216,8 +215,7 @@ std::optional<FoundPlace> findTypo(const Gazetteer& g, const std::string& name,
     const bool airport = endsWith(name, kAirportWord) && name.size() > kAirportWord.size();
     const size_t ownLetters = airport ? name.size() - kAirportWord.size() : name.size();
     const int budget = typoBudget(ownLetters);
-    if (budget == 0 || g.typoKeys().empty() ||
-        !std::all_of(name.begin(), name.end(), [](char c) {
+    if (budget == 0 || g.typoKeys().empty() || !std::all_of(name.begin(), name.end(), [](char c) {
             return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
         }))
         return std::nullopt;
@@ -354,7 +352,7 @@ std::vector<std::string_view> blankSeparatedWords(std::string_view text) {
 // name a country or a region (by name, or by code when typed in capitals),
 // and the words before them a place there.
 std::optional<FoundPlace> findTrailingQualifier(const Gazetteer& g, std::string_view typed,
-                                               bool& qualified) {
+                                                bool& qualified) {
     const std::vector<std::string_view> words = blankSeparatedWords(typed);
     for (size_t n = 1; n <= 3 && n < words.size(); ++n) {
         const std::string_view tail(words[words.size() - n].data(),
@@ -383,9 +381,9 @@ std::optional<FoundPlace> findTrailingQualifier(const Gazetteer& g, std::string_
         // Only a tail that surely names a country or region rules out a
         // guess elsewhere.
         qualified = qualified || exactly;
-        const std::string_view head(words.front().data(),
-                                    words[words.size() - n - 1].data() +
-                                        words[words.size() - n - 1].size() - words.front().data());
+        const std::string_view head(words.front().data(), words[words.size() - n - 1].data() +
+                                                              words[words.size() - n - 1].size() -
+                                                              words.front().data());
         const std::string headKey = foldText(head).value_or("");
         if (auto found = findQualified(g, headKey, {tailKey}))
             return found;
@@ -443,11 +441,10 @@ FoundPlace foundCountry(const Gazetteer& g, uint32_t countryIndex) {
 
 std::string_view placeKindName(PlaceKind kind) {
     static constexpr std::string_view kNames[kPlaceKindCount] = {
-        "",          "region",   "",       "ocean",      "sea",    "gulf",
-        "bay",       "strait",   "range",  "peak",       "volcano", "lake",
-        "reservoir", "river",    "island", "islands",    "desert", "plateau",
-        "peninsula", "plain",    "basin",  "valley",     "delta",  "continent",
-        "area",      "park",     "airport", "cape",      "waterfall", "playa",
+        "",       "region",  "",          "ocean", "sea",       "gulf",   "bay",    "strait",
+        "range",  "peak",    "volcano",   "lake",  "reservoir", "river",  "island", "islands",
+        "desert", "plateau", "peninsula", "plain", "basin",     "valley", "delta",  "continent",
+        "area",   "park",    "airport",   "cape",  "waterfall", "playa",
     };
     const auto i = static_cast<size_t>(kind);
     return i < kPlaceKindCount ? kNames[i] : std::string_view();

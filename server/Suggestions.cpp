@@ -126,13 +126,14 @@ bool samePlace(const FoundPlace& a, const FoundPlace& b) {
            a.lon == b.lon;
 }
 
-
 } // namespace
 
 namespace {
 // Keys sort by these first: a key's first two bytes (0 for a missing one).
 uint32_t firstTwoBytes(std::string_view key) {
-    const auto byte = [&](size_t i) { return i < key.size() ? static_cast<unsigned char>(key[i]) : 0u; };
+    const auto byte = [&](size_t i) {
+        return i < key.size() ? static_cast<unsigned char>(key[i]) : 0u;
+    };
     return byte(0) << 8 | byte(1);
 }
 } // namespace
@@ -146,8 +147,8 @@ Suggester::Suggester(const Gazetteer& g) : g_(g), countryScores_(g.countries().s
         firstTwo_[c] = std::min(firstTwo_[c], firstTwo_[c + 1]);
     for (const PlaceRecord& p : g.places())
         if (p.country != kNoCountry && p.kind == static_cast<uint8_t>(PlaceKind::Settlement))
-            countryScores_[p.country] += uint64_t{p.importance} * kCountryWeight /
-                                         (p.flags & kCapital ? kCapitalWeight : 1);
+            countryScores_[p.country] +=
+                uint64_t{p.importance} * kCountryWeight / (p.flags & kCapital ? kCapitalWeight : 1);
 }
 
 std::span<const KeyRecord> Suggester::placeKeysStarting(std::string_view key) const {
@@ -160,7 +161,7 @@ std::span<const KeyRecord> Suggester::placeKeysStarting(std::string_view key) co
 }
 
 std::vector<uint64_t> Suggester::rank(const std::unordered_map<uint64_t, uint64_t>& scores,
-                                       bool namesakes) const {
+                                      bool namesakes) const {
     std::vector<std::pair<uint64_t, uint64_t>> ranked;
     for (auto [id, score] : scores) {
         // An airport is asked for by its name or its code, seldom by the
@@ -254,9 +255,10 @@ std::vector<Suggestion> Suggester::suggest(std::string_view text, size_t limit) 
     const auto placeScore = [&](const KeyRecord& k) { return uint64_t{g_.score(k)}; };
     takeBest(placeKeys, placeKeysStarting(key), wanted, placeBest, placeScore, 1, candidates);
     const auto wordKeys = g_.wordKeys();
-    takeBest(wordKeys, g_.prefixKeys(wordKeys, key), wanted,
-             [&](size_t b, size_t e) { return g_.bestScoredWord(b, e); },
-             [&](const KeyRecord& k) { return uint64_t{g_.wordScore(k)}; }, 1, candidates);
+    takeBest(
+        wordKeys, g_.prefixKeys(wordKeys, key), wanted,
+        [&](size_t b, size_t e) { return g_.bestScoredWord(b, e); },
+        [&](const KeyRecord& k) { return uint64_t{g_.wordScore(k)}; }, 1, candidates);
     for (const KeyRecord& k : g_.prefixKeys(g_.countryKeys(), key))
         if (!(k.target & kQualifierOnly))
             candidates.add(kCountryFlag | (k.target & kTargetMask), countryScore(k));

@@ -1,7 +1,7 @@
 // The house-ad banner, made once at start-up.
 #include "app/AppContext.h"
-#include "engine/Director.h"
 #include "app/overlay/TerraboLayer.h"
+#include "engine/Director.h"
 #include "platform/Platform.h"
 
 namespace terrabo {

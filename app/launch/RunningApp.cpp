@@ -2,17 +2,17 @@
 
 #include "app/AppContext.h"
 #include "app/BuildConfig.h"
-#include "engine/Director.h"
-#include "engine3d/WorldLayer.h"
 #include "app/overlay/TerraboLayer.h"
-#include "platform/Log.h"
-#include "platform/Resources.h"
 #include "backends/curl/CurlHttpClient.h"
 #include "backends/linux/LinuxRouteProbe.h"
 #include "backends/qt/AppWindow.h"
 #include "backends/qt/LifecycleMonitor.h"
 #include "backends/qt/QtLocation.h"
 #include "backends/qt/QtLogging.h"
+#include "engine/Director.h"
+#include "engine3d/WorldLayer.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -23,9 +23,10 @@ namespace terrabo {
 namespace {
 
 class SteadyClock final : public Clock {
-public:
+  public:
     bool now(double& seconds) override {
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                      .count();
         return true;
     }
 };
@@ -46,8 +47,9 @@ std::string findResourceDir(const char* argv0) {
     std::error_code ec;
     const auto exe = executablePath(argv0);
     if (!exe.empty()) {
-        for (const auto& candidate : {exe.parent_path() / "resources", exe.parent_path().parent_path() / "resources",
-                                      exe.parent_path().parent_path() / "share" / "terrabo"})
+        for (const auto& candidate :
+             {exe.parent_path() / "resources", exe.parent_path().parent_path() / "resources",
+              exe.parent_path().parent_path() / "share" / "terrabo"})
             if (std::filesystem::exists(candidate / "Balls.pod", ec))
                 return candidate.string();
     }
@@ -63,7 +65,8 @@ RunningApp::RunningApp(QtRuntime& runtime, const LaunchOptions& options, const S
     const StandIns none;
     const StandIns& s = standIns ? *standIns : none;
     ScreenInfo screen;
-    screen.bounds = {static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)};
+    screen.bounds = {static_cast<float>(options.screenWidth),
+                     static_cast<float>(options.screenHeight)};
     screen.model = options.model.value_or("Linux Phone");
     screen.systemVersion = options.systemVersion.value_or(runningSystemVersion());
     platform_ = std::make_unique<QtPlatform>(screen);
@@ -114,18 +117,21 @@ void RunningApp::chooseServices(AppContext& app) {
     if (!loopbackHostAndPort(app.lookupBase, host, port) || terraboServerAnswers(host, port))
         return;
     std::string error;
-    bundledServer_ = BundledServer::start(BundledServer::findProgram(executablePath(g_argv0.c_str())), error);
+    bundledServer_ =
+        BundledServer::start(BundledServer::findProgram(executablePath(g_argv0.c_str())), error);
     if (!bundledServer_) {
-        logLine("no place lookup service at %s, and the bundled one could not start: %s", app.lookupBase.c_str(),
-                error.c_str());
+        logLine("no place lookup service at %s, and the bundled one could not start: %s",
+                app.lookupBase.c_str(), error.c_str());
         return;
     }
     const std::string origin = "http://127.0.0.1:" + std::to_string(bundledServer_->port());
-    logLine("started the bundled terrabo-server at %s (log: %s)", origin.c_str(), bundledServer_->logPath().c_str());
+    logLine("started the bundled terrabo-server at %s (log: %s)", origin.c_str(),
+            bundledServer_->logPath().c_str());
     for (std::string* address : {&app.lookupBase, &app.mapBase, &app.appsUrl, &app.adsBase}) {
         std::string otherHost;
         int otherPort = 0;
-        if (loopbackHostAndPort(*address, otherHost, otherPort) && otherHost == host && otherPort == port)
+        if (loopbackHostAndPort(*address, otherHost, otherPort) && otherHost == host &&
+            otherPort == port)
             *address = withOrigin(*address, origin);
     }
 }
@@ -200,8 +206,9 @@ int runTerrabo(int argc, char** argv, ScriptedMode scripted) {
         return 0;
     }
     if (!hasDisplay(argc, argv)) {
-        std::cerr << "terrabo: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset); "
-                     "run it in a desktop session, or under xvfb-run\n";
+        std::cerr
+            << "terrabo: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset); "
+               "run it in a desktop session, or under xvfb-run\n";
         return 1;
     }
     const bool verbose = hasArgument(argc, argv, {"--verbose"});
@@ -220,7 +227,8 @@ int runTerrabo(int argc, char** argv, ScriptedMode scripted) {
         argvLeft.push_back(const_cast<char*>(a.c_str()));
     LaunchOptions options;
     std::string error;
-    const bool ok = parseLaunchOptions(static_cast<int>(argvLeft.size()), argvLeft.data(), options, error);
+    const bool ok =
+        parseLaunchOptions(static_cast<int>(argvLeft.size()), argvLeft.data(), options, error);
     if (options.script)
         return scripted(runtime, options, ok ? std::string() : error);
     if (!ok) {

@@ -2,16 +2,16 @@
 
 #include "app/LaunchOptions.h"
 #include "app/TerraboAppDelegate.h"
-#include "platform/Clock.h"
-#include "platform/ConnectivityProbe.h"
-#include "platform/HttpClient.h"
-#include "platform/Location.h"
 #include "backends/linux/BundledServer.h"
 #include "backends/qt/DocumentsFolder.h"
 #include "backends/qt/PlistFile.h"
 #include "backends/qt/QtImageLoader.h"
 #include "backends/qt/QtPlatform.h"
 #include "backends/qt/QtRuntime.h"
+#include "platform/Clock.h"
+#include "platform/ConnectivityProbe.h"
+#include "platform/HttpClient.h"
+#include "platform/Location.h"
 
 #include <functional>
 #include <memory>
@@ -37,8 +37,9 @@ struct StandIns {
 
 // The running app: platform, real services, director, delegate.
 class RunningApp {
-public:
-    RunningApp(QtRuntime& runtime, const LaunchOptions& options, const StandIns* standIns = nullptr);
+  public:
+    RunningApp(QtRuntime& runtime, const LaunchOptions& options,
+               const StandIns* standIns = nullptr);
     ~RunningApp();
 
     void launch();
@@ -54,7 +55,7 @@ public:
     const LaunchOptions& options() const { return options_; }
     const DocumentsFolder& documents() const { return *documents_; }
 
-private:
+  private:
     // The built-in addresses, moved to a bundled server of our own when
     // nothing of ours serves them.
     void chooseServices(AppContext& app);
@@ -77,7 +78,8 @@ private:
 
 // A scripted run's entry: plays options.script on a running app, or reports
 // optionError in the script's own error format when it is not empty.
-using ScriptedMode = int (*)(QtRuntime& runtime, const LaunchOptions& options, const std::string& optionError);
+using ScriptedMode = int (*)(QtRuntime& runtime, const LaunchOptions& options,
+                             const std::string& optionError);
 
 // The whole program: parse the command line, launch, then run the event loop or a script.
 int runTerrabo(int argc, char** argv, ScriptedMode scripted);

@@ -1,10 +1,10 @@
 // Building the overlay's bars and buttons, and letting them go.
+#include "app/overlay/TerraboLayer.h"
+#include "app/world/CommandBoard.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
-#include "app/overlay/TerraboLayer.h"
 #include "platform/Log.h"
-#include "app/world/CommandBoard.h"
 
 namespace terrabo {
 namespace {
@@ -12,11 +12,14 @@ namespace {
 // Both rows keep to their edges on every screen height: the top one 25
 // points below the top, the bottom one 25 points above the bottom.
 constexpr float kRowInset = 25.0f;
-float topRow() { return Director::shared().winSize().height - kRowInset; }
+float topRow() {
+    return Director::shared().winSize().height - kRowInset;
+}
 
-std::shared_ptr<MenuItem> button(const char* normal, const char* pressed, std::function<void()> action) {
-    return std::make_shared<MenuItem>(Sprite::create(normal), pressed ? Sprite::create(pressed) : nullptr,
-                                      std::move(action));
+std::shared_ptr<MenuItem> button(const char* normal, const char* pressed,
+                                 std::function<void()> action) {
+    return std::make_shared<MenuItem>(
+        Sprite::create(normal), pressed ? Sprite::create(pressed) : nullptr, std::move(action));
 }
 
 } // namespace
@@ -62,7 +65,8 @@ void TerraboLayer::initializeContols() {
     flagButt = flag.get();
     homeLocButt = home.get();
 
-    auto menu = std::make_shared<Menu>(std::vector<std::shared_ptr<MenuItem>>{zoomIn, zoomOut, search, moreButton, flag, home});
+    auto menu = std::make_shared<Menu>(
+        std::vector<std::shared_ptr<MenuItem>>{zoomIn, zoomOut, search, moreButton, flag, home});
     menu->setPosition({0.0f, 0.0f});
 
     zoomIn->setPosition({30.0f, 25.0f});

@@ -1,10 +1,10 @@
 // Touches on the scene: swipes change the spin, a tap in the stop band stops
 // it, a double tap puts the view back. Touches on buttons never get here.
+#include "app/overlay/TerraboLayer.h"
+#include "app/world/CommandBoard.h"
 #include "engine/Director.h"
 #include "engine/Menu.h"
-#include "app/overlay/TerraboLayer.h"
 #include "platform/Log.h"
-#include "app/world/CommandBoard.h"
 
 namespace terrabo {
 namespace {
@@ -78,6 +78,8 @@ void TerraboLayer::touchesEnded(const TouchSet&) {
         stopAxn();
 }
 
-void TerraboLayer::stopAxn() { commandBoard().spinOn = 0; }
+void TerraboLayer::stopAxn() {
+    commandBoard().spinOn = 0;
+}
 
 } // namespace terrabo

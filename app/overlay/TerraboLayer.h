@@ -1,9 +1,9 @@
 #pragma once
 
-#include "base/Vec.h"
-#include "engine3d/WorldLayer.h"
 #include "app/places/LocationGetter.h"
 #include "app/places/SearchSuggestions.h"
+#include "base/Vec.h"
+#include "engine3d/WorldLayer.h"
 #include "platform/Banner.h"
 #include "platform/TextField.h"
 #include "platform/WebPanel.h"
@@ -27,7 +27,7 @@ class TerraboLayer : public WorldLayer,
                      public TextFieldDelegate,
                      public LocationGetterDelegate,
                      public WebPanelOwner {
-public:
+  public:
     ~TerraboLayer() override;
 
     void initializeContols() override;
@@ -120,7 +120,7 @@ public:
     Rect panelFrame() const;
     Rect bannerFrame() const;
 
-private:
+  private:
     void layoutTopRow();
     void hideFlag();
     void closeSearchField();

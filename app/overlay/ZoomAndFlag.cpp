@@ -1,10 +1,10 @@
 // The zoom buttons, and marking a found place with the flag and a red label.
+#include "app/overlay/TerraboLayer.h"
+#include "app/world/CommandBoard.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
-#include "app/overlay/TerraboLayer.h"
 #include "platform/Log.h"
-#include "app/world/CommandBoard.h"
 
 namespace terrabo {
 namespace {

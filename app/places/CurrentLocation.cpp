@@ -2,9 +2,9 @@
 #include "app/AppContext.h"
 #include "app/overlay/TerraboLayer.h"
 #include "app/places/LocationGetter.h"
+#include "app/world/CommandBoard.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
-#include "app/world/CommandBoard.h"
 
 #include <cstdio>
 
@@ -28,7 +28,8 @@ void TerraboLayer::homeLocAxn() {
 
 void TerraboLayer::newPhysicalLocation(const LocationFix& location) {
     char found[128];
-    std::snprintf(found, sizeof found, "Found physical location.  %f %f", location.latitude, location.longitude);
+    std::snprintf(found, sizeof found, "Found physical location.  %f %f", location.latitude,
+                  location.longitude);
     logLine("current location is:%s", found);
     CommandBoard& board = commandBoard();
     board.targetLat = static_cast<float>(location.latitude);

@@ -15,7 +15,7 @@ inline bool isUsableFix(const LocationFix& fix) {
 }
 
 class LocationGetterDelegate {
-public:
+  public:
     virtual ~LocationGetterDelegate() = default;
     virtual void newPhysicalLocation(const LocationFix& location) = 0;
 };
@@ -24,7 +24,7 @@ public:
 // service and goes to the delegate; an error, or a fix that is no position,
 // shows an alert instead.
 class LocationGetter final : public LocationManagerDelegate {
-public:
+  public:
     explicit LocationGetter(LocationService* service) : service_(service) {}
     ~LocationGetter() override;
 
@@ -39,7 +39,7 @@ public:
                              const LocationFix* previous) override;
     void didFailWithError(LocationManager& manager) override;
 
-private:
+  private:
     LocationService* service_;
     LocationGetterDelegate* delegate_ = nullptr;
     std::unique_ptr<LocationManager> locationManager_;

@@ -37,8 +37,8 @@ std::string escapeQueryValue(std::string_view utf8, std::string_view alsoKept) {
 
 LookupRequest makeLookupRequest(std::string_view base, std::string_view placeText) {
     LookupRequest request;
-    request.url = std::string(withoutTrailingSlashes(base)) + "/zentra/decode.php?address=" +
-                  escapeQueryValue(placeText);
+    request.url = std::string(withoutTrailingSlashes(base)) +
+                  "/zentra/decode.php?address=" + escapeQueryValue(placeText);
     request.body = request.url;
     return request;
 }
@@ -49,7 +49,8 @@ std::string makeSuggestAddress(std::string_view base, std::string_view text, int
 }
 
 std::string makeMapAddress(std::string_view base, std::string_view placeText) {
-    return std::string(withoutTrailingSlashes(base)) + "/maps?q=" + escapeQueryValue(placeText, ",");
+    return std::string(withoutTrailingSlashes(base)) +
+           "/maps?q=" + escapeQueryValue(placeText, ",");
 }
 
 } // namespace terrabo

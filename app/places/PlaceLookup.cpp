@@ -5,16 +5,17 @@
 #include "app/places/History.h"
 #include "app/places/LookupAnswer.h"
 #include "app/places/LookupRequest.h"
+#include "app/world/CommandBoard.h"
 #include "platform/HistoryStore.h"
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
-#include "app/world/CommandBoard.h"
 
 namespace terrabo {
 namespace {
 
-constexpr const char* kUnableToConnect = "We are unable to connect. Please check your internet connection";
+constexpr const char* kUnableToConnect =
+    "We are unable to connect. Please check your internet connection";
 
 void alert(const char* message) {
     if (appContext().platform)
@@ -23,7 +24,9 @@ void alert(const char* message) {
 
 } // namespace
 
-std::string TerraboLayer::saveFilePath() const { return appContext().documentsDir + "/name.plist"; }
+std::string TerraboLayer::saveFilePath() const {
+    return appContext().documentsDir + "/name.plist";
+}
 
 void TerraboLayer::reading() {
     HistoryStore* store = appContext().historyStore;
@@ -46,10 +49,13 @@ void TerraboLayer::reading() {
     }
 }
 
-void TerraboLayer::callZoom() { commandBoard().autoZoomPending = 1; }
+void TerraboLayer::callZoom() {
+    commandBoard().autoZoomPending = 1;
+}
 
 void TerraboLayer::startAutoZoomTimer() {
-    schedule("callZoom", [this] { callZoom(); }, 0.1f);
+    schedule(
+        "callZoom", [this] { callZoom(); }, 0.1f);
 }
 
 void TerraboLayer::evaluateAnswer(const std::string& answer) {

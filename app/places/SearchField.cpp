@@ -1,11 +1,11 @@
 // The search field: opened by the search button, closed by the return key or a
 // touch on the scene; the end of editing hands the text to the lookup.
 #include "app/AppContext.h"
-#include "engine/Menu.h"
 #include "app/overlay/TerraboLayer.h"
+#include "app/world/CommandBoard.h"
+#include "engine/Menu.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
-#include "app/world/CommandBoard.h"
 
 namespace terrabo {
 namespace {
@@ -51,7 +51,8 @@ void TerraboLayer::openSuggestions() {
     app.window->addSubview(*suggestionList);
     suggestionList->setLabels({});
     suggestionList->setPickHandler([this](int row) { pickSuggestion(row); });
-    suggestions = std::make_unique<SearchSuggestions>(*suggestionSource, *suggestionList, app.lookupBase);
+    suggestions =
+        std::make_unique<SearchSuggestions>(*suggestionSource, *suggestionList, app.lookupBase);
 }
 
 void TerraboLayer::textFieldDidChange(TextField& field) {

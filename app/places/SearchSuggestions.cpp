@@ -20,10 +20,12 @@ bool blank(const std::string& text) {
 
 } // namespace
 
-SearchSuggestions::SearchSuggestions(SuggestionSource& source, SuggestionList& list, std::string base)
+SearchSuggestions::SearchSuggestions(SuggestionSource& source, SuggestionList& list,
+                                     std::string base)
     : source_(source), list_(list), base_(std::move(base)) {
-    source_.setAnswerHandler(
-        [this](const std::string& text, std::vector<std::string> labels) { answer(text, std::move(labels)); });
+    source_.setAnswerHandler([this](const std::string& text, std::vector<std::string> labels) {
+        answer(text, std::move(labels));
+    });
 }
 
 SearchSuggestions::~SearchSuggestions() {

@@ -12,7 +12,7 @@ namespace terrabo {
 // of the text as it changes, shows only the answer for the text still in the
 // field, and lets the arrow keys or a tap choose one.
 class SearchSuggestions {
-public:
+  public:
     // Fewer characters than this ask for nothing.
     static constexpr size_t kMinCharacters = 2;
     static constexpr int kMaxShown = 6;
@@ -35,7 +35,7 @@ public:
     bool answered() const { return closed_ || (answeredText_ && *answeredText_ == text_); }
     std::vector<std::string> shown() const { return shown_; }
 
-private:
+  private:
     void answer(const std::string& text, std::vector<std::string> labels);
     void show(std::vector<std::string> labels);
 

@@ -1,8 +1,8 @@
 // The flag and more buttons open a page in the in-app panel; done closes it.
 #include "app/AppContext.h"
-#include "engine/Director.h"
 #include "app/overlay/TerraboLayer.h"
 #include "app/places/LookupRequest.h"
+#include "engine/Director.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 
@@ -25,7 +25,8 @@ void TerraboLayer::moreAxn() {
         return;
     }
     if (appContext().platform)
-        appContext().platform->showAlert("Sorry", "We are unable to connect. Please check your internet connection", "OK");
+        appContext().platform->showAlert(
+            "Sorry", "We are unable to connect. Please check your internet connection", "OK");
 }
 
 void TerraboLayer::mapAxn() {
@@ -52,7 +53,8 @@ void TerraboLayer::webAxn() {
     // One panel at a time: a new opening replaces the one on screen.
     if (webDisplayView)
         doneAction();
-    webDisplayView = app.platform->loadWebPanel("moreAppInterface", *this, myWebView, activityIndicator);
+    webDisplayView =
+        app.platform->loadWebPanel("moreAppInterface", *this, myWebView, activityIndicator);
     if (!webDisplayView)
         return;
     webDisplayView->setFrame(panelFrame());

@@ -1,10 +1,10 @@
 // The world's per-frame reaction to the command board.
-#include "engine3d/Camera.h"
-#include "engine3d/RotateBy.h"
-#include "platform/Log.h"
 #include "app/world/CommandBoard.h"
 #include "app/world/GlobeTurn.h"
 #include "app/world/TerraboWorld.h"
+#include "engine3d/Camera.h"
+#include "engine3d/RotateBy.h"
+#include "platform/Log.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@ class Node3D;
 // The globe world: camera with its lamp, the globe and a far backdrop. Moves
 // camera and globe once per frame from the command board.
 class TerraboWorld : public World {
-public:
+  public:
     ~TerraboWorld() override;
 
     // One auto-zoom step toward the near limit.

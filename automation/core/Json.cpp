@@ -11,7 +11,8 @@ namespace terrabo::automation {
 namespace detail {
 
 double printableFloat(float value) {
-    if (!std::isfinite(value) || (value == std::trunc(value) && std::fabs(static_cast<double>(value)) < 1e15))
+    if (!std::isfinite(value) ||
+        (value == std::trunc(value) && std::fabs(static_cast<double>(value)) < 1e15))
         return value;
     char buffer[32];
     const auto printed =
@@ -43,8 +44,7 @@ void appendNumber(std::string& out, double value) {
     out.append(buffer, result.ptr);
 }
 
-template <typename Integer>
-void appendInteger(std::string& out, Integer value) {
+template <typename Integer> void appendInteger(std::string& out, Integer value) {
     char buffer[32];
     out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }

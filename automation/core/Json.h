@@ -20,14 +20,11 @@ double printableFloat(float value);
 template <typename T, typename SFINAE = void>
 struct JsonSerializer : nlohmann::adl_serializer<T, SFINAE> {};
 
-template <>
-struct JsonSerializer<float, void> {
-    template <typename BasicJson>
-    static void to_json(BasicJson& json, float value) {
+template <> struct JsonSerializer<float, void> {
+    template <typename BasicJson> static void to_json(BasicJson& json, float value) {
         json = printableFloat(value);
     }
-    template <typename BasicJson>
-    static void from_json(const BasicJson& json, float& value) {
+    template <typename BasicJson> static void from_json(const BasicJson& json, float& value) {
         value = static_cast<float>(json.template get<double>());
     }
 };
@@ -36,9 +33,9 @@ struct JsonSerializer<float, void> {
 
 // A JSON value for the state object and for expected values in scripts.
 // Objects keep their keys in insertion order so printed state reads as built.
-using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool,
-                                  std::int64_t, std::uint64_t, double, std::allocator,
-                                  detail::JsonSerializer>;
+using Json =
+    nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t,
+                         std::uint64_t, double, std::allocator, detail::JsonSerializer>;
 
 // One line, no trailing newline, ", " and ": " between items. Whole numbers
 // print as integers, non-finite ones as null.

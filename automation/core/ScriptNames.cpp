@@ -104,7 +104,8 @@ bool isScriptButton(std::string_view name) {
     return false;
 }
 
-constexpr const char* kKeys[] = {"Escape", "Return", "Up", "Down", "plus", "minus", "equal", "F11", "ctrl+q"};
+constexpr const char* kKeys[] = {"Escape", "Return", "Up",  "Down",  "plus",
+                                 "minus",  "equal",  "F11", "ctrl+q"};
 
 bool isScriptKey(std::string_view name) {
     for (const char* key : kKeys)

@@ -31,8 +31,9 @@ constexpr auto kStartTimeout = std::chrono::seconds(10);
 // Where the server's log goes: the user's runtime folder, else a private one in /tmp.
 std::string logFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    fs::path folder = runtime && *runtime ? fs::path(runtime) / "terrabo"
-                                          : fs::path("/tmp") / ("terrabo-" + std::to_string(getuid()));
+    fs::path folder = runtime && *runtime
+                          ? fs::path(runtime) / "terrabo"
+                          : fs::path("/tmp") / ("terrabo-" + std::to_string(getuid()));
     std::error_code ec;
     fs::create_directories(folder, ec);
     chmod(folder.c_str(), 0700);
@@ -67,19 +68,22 @@ std::string BundledServer::findProgram(const fs::path& exe) {
     if (exe.empty())
         return {};
     for (const fs::path& candidate :
-         {exe.parent_path() / "terrabo-server", exe.parent_path().parent_path() / "server" / "terrabo-server"})
+         {exe.parent_path() / "terrabo-server",
+          exe.parent_path().parent_path() / "server" / "terrabo-server"})
         if (access(candidate.c_str(), X_OK) == 0)
             return candidate.string();
     return {};
 }
 
-std::unique_ptr<BundledServer> BundledServer::start(const std::string& program, std::string& error) {
+std::unique_ptr<BundledServer> BundledServer::start(const std::string& program,
+                                                    std::string& error) {
     if (program.empty()) {
         error = "terrabo-server was not found next to the app";
         return nullptr;
     }
     const std::string logPath = logFolder() + "/server.log";
-    const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int log =
+        open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (log < 0) {
         error = "cannot write " + logPath + ": " + std::strerror(errno);
         return nullptr;
@@ -141,24 +145,30 @@ bool terraboServerAnswers(const std::string& host, int port, int timeoutMs) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
-    if (inet_pton(AF_INET, host == "localhost" ? "127.0.0.1" : host.c_str(), &address.sin_addr) != 1)
+    if (inet_pton(AF_INET, host == "localhost" ? "127.0.0.1" : host.c_str(), &address.sin_addr) !=
+        1)
         return false;
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     const auto wait = [&](short events) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         pollfd p{fd, events, 0};
-        return left.count() > 0 && poll(&p, 1, static_cast<int>(left.count())) == 1 && (p.revents & events);
+        return left.count() > 0 && poll(&p, 1, static_cast<int>(left.count())) == 1 &&
+               (p.revents & events);
     };
     bool ok = false;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 || errno == EINPROGRESS) {
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ||
+        errno == EINPROGRESS) {
         int soError = 0;
         socklen_t length = sizeof soError;
-        if (wait(POLLOUT) && getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &length) == 0 && soError == 0) {
+        if (wait(POLLOUT) && getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &length) == 0 &&
+            soError == 0) {
             const std::string request = "GET /healthz HTTP/1.0\r\nHost: " + host + "\r\n\r\n";
-            if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+            if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+                static_cast<ssize_t>(request.size())) {
                 std::string answer;
                 char buffer[512];
                 while (answer.size() < 4096 && wait(POLLIN)) {
@@ -168,8 +178,8 @@ bool terraboServerAnswers(const std::string& host, int port, int timeoutMs) {
                     answer.append(buffer, static_cast<std::size_t>(n));
                 }
                 const auto body = answer.find("\r\n\r\n");
-                ok = answer.starts_with("HTTP/1.") && answer.find(" 200 ") == 8 && body != std::string::npos &&
-                     answer.compare(body + 4, 2, "ok") == 0;
+                ok = answer.starts_with("HTTP/1.") && answer.find(" 200 ") == 8 &&
+                     body != std::string::npos && answer.compare(body + 4, 2, "ok") == 0;
             }
         }
     }
@@ -183,7 +193,8 @@ bool loopbackHostAndPort(const std::string& address, std::string& host, int& por
         return false;
     const auto hostStart = scheme.size();
     const auto end = address.find_first_of("/?#", hostStart);
-    const std::string authority = address.substr(hostStart, end == std::string::npos ? std::string::npos : end - hostStart);
+    const std::string authority =
+        address.substr(hostStart, end == std::string::npos ? std::string::npos : end - hostStart);
     const auto colon = authority.rfind(':');
     host = authority.substr(0, colon);
     port = 80;

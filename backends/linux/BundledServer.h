@@ -11,7 +11,7 @@ namespace terrabo {
 // a free loopback port, logs to a file, and stops when the app goes (even
 // when the app dies).
 class BundledServer {
-public:
+  public:
     ~BundledServer();
     BundledServer(const BundledServer&) = delete;
     BundledServer& operator=(const BundledServer&) = delete;
@@ -24,8 +24,9 @@ public:
     int port() const { return port_; }
     const std::string& logPath() const { return logPath_; }
 
-private:
-    BundledServer(int pid, int port, std::string logPath) : pid_(pid), port_(port), logPath_(std::move(logPath)) {}
+  private:
+    BundledServer(int pid, int port, std::string logPath)
+        : pid_(pid), port_(port), logPath_(std::move(logPath)) {}
     int pid_;
     int port_;
     std::string logPath_;

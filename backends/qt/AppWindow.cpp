@@ -7,9 +7,9 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QPalette>
 #include <QPointer>
+#include <QScreen>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -70,7 +70,8 @@ double AppWindow::comfortableScale(int widthPoints, int heightPoints) {
     if (!screen || widthPoints <= 0 || heightPoints <= 0)
         return 1.0;
     const QRect room = screen->availableGeometry();
-    const double fit = std::min(0.9 * room.width() / widthPoints, 0.85 * room.height() / heightPoints);
+    const double fit =
+        std::min(0.9 * room.width() / widthPoints, 0.85 * room.height() / heightPoints);
     return std::clamp(std::floor(fit * 4) / 4, 1.0, 8.0);
 }
 
@@ -78,7 +79,8 @@ QSize AppWindow::portraitScreen(QSize window) {
     constexpr int kWidth = 320, kShortest = 480;
     if (window.width() <= 0 || window.height() <= 0)
         return {kWidth, kShortest};
-    const double height = std::round(static_cast<double>(kWidth) * window.height() / window.width());
+    const double height =
+        std::round(static_cast<double>(kWidth) * window.height() / window.width());
     // A window wider than 2:3 keeps the shortest screen, with bars at the sides.
     return {kWidth, static_cast<int>(std::clamp(height, static_cast<double>(kShortest), 16384.0))};
 }
@@ -139,7 +141,8 @@ void AppWindow::keyPressEvent(QKeyEvent* event) {
         toggleFullScreen();
     } else if (event->key() == Qt::Key_Escape && isFullScreen()) {
         showNormal();
-    } else if ((event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal) && mods == Qt::NoModifier) {
+    } else if ((event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal) &&
+               mods == Qt::NoModifier) {
         request(WindowRequest::ZoomIn);
     } else if (event->key() == Qt::Key_Minus && mods == Qt::NoModifier) {
         request(WindowRequest::ZoomOut);

@@ -16,7 +16,7 @@ enum class WindowRequest { ZoomIn, ZoomOut, Quit };
 // or follows the window's portrait shape.
 class AppWindow final : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit AppWindow(QSize screenPoints);
     ~AppWindow() override;
 
@@ -36,22 +36,26 @@ public:
     void setScreenFollowsShape(bool follow);
     bool screenFollowsShape() const { return followShape_; }
     // Told the screen's new size, in points, before the views are laid out again.
-    void setScreenHandler(std::function<void(QSize)> handler) { screenChanged_ = std::move(handler); }
+    void setScreenHandler(std::function<void(QSize)> handler) {
+        screenChanged_ = std::move(handler);
+    }
 
-    void setRequestHandler(std::function<void(WindowRequest)> handler) { requests_ = std::move(handler); }
+    void setRequestHandler(std::function<void(WindowRequest)> handler) {
+        requests_ = std::move(handler);
+    }
     void request(WindowRequest what);
     // A wheel turned by angle eighths of a degree anywhere over the screen.
     void wheel(int angle);
     void toggleFullScreen();
 
-protected:
+  protected:
     // Ctrl+Q from any widget or window of the app, the web page's included.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
-private:
+  private:
     void fitScreen();
 
     QSize points_;

@@ -39,7 +39,8 @@ void BackBuffer::attach(QOpenGLContext* context) {
     if (auto* egl = context->nativeInterface<QNativeInterface::QEGLContext>()) {
         using QueryString = const char* (*)(void*, int);
         const auto queryString = resolve<QueryString>(context, "eglQueryString");
-        if (queryString && listed(queryString(egl->display(), kEglExtensions), "EGL_EXT_buffer_age")) {
+        if (queryString &&
+            listed(queryString(egl->display(), kEglExtensions), "EGL_EXT_buffer_age")) {
             eglDisplay_ = egl->display();
             eglQuerySurface_ = resolve<QuerySurface>(context, "eglQuerySurface");
             eglCurrentSurface_ = resolve<CurrentSurface>(context, "eglGetCurrentSurface");

@@ -1,9 +1,9 @@
 #include "backends/qt/DirectorBinding.h"
 
-#include "engine/render/Renderer.h"
-#include "platform/Log.h"
 #include "backends/qt/PointScale.h"
 #include "backends/qt/QtGlApi.h"
+#include "engine/render/Renderer.h"
+#include "platform/Log.h"
 
 #include <QCoreApplication>
 #include <QOpenGLContext>
@@ -41,7 +41,8 @@ double millisecondsSinceExec() {
 
 } // namespace
 
-DirectorBinding::DirectorBinding(GlView& view, Director& director) : view_(&view), director_(director) {
+DirectorBinding::DirectorBinding(GlView& view, Director& director)
+    : view_(&view), director_(director) {
     director_.setFrameTrigger(this);
     director_.setTextRasterizer(&text_);
     // Live frames tick at the trigger and draw here, once something changed;
@@ -61,8 +62,8 @@ DirectorBinding::DirectorBinding(GlView& view, Director& director) : view_(&view
             return;
         watchedContext_ = context;
         QObject::disconnect(contextWatch_);
-        contextWatch_ =
-            QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed, view_, [this] { dropRenderer(); });
+        contextWatch_ = QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed, view_,
+                                         [this] { dropRenderer(); });
     };
     view_->setInitHandler(watchContext);
     // A view on its way out drops the renderer while it is still whole: once
@@ -73,7 +74,8 @@ DirectorBinding::DirectorBinding(GlView& view, Director& director) : view_(&view
         dropRenderer();
     });
     watchContext();
-    view_->setTouchHandler([this](TouchPhaseQt p, Vec2 at, int taps, int id) { touch(p, at, taps, id); });
+    view_->setTouchHandler(
+        [this](TouchPhaseQt p, Vec2 at, int taps, int id) { touch(p, at, taps, id); });
     view_->setResumeHandler([this] { director_.setNextDeltaTimeZero(true); });
     wholeFrames_ = std::getenv("TERRABO_WHOLE_FRAMES") != nullptr;
     // Start-up benchmark: report the first presented frame and leave.
@@ -81,7 +83,8 @@ DirectorBinding::DirectorBinding(GlView& view, Director& director) : view_(&view
         QObject::connect(view_, &GlView::frameSwapped, view_, [] {
             static bool reported = false;
             if (!std::exchange(reported, true))
-                std::fprintf(stderr, "first frame presented %.0f ms after exec\n", millisecondsSinceExec());
+                std::fprintf(stderr, "first frame presented %.0f ms after exec\n",
+                             millisecondsSinceExec());
             QCoreApplication::exit(0);
         });
 }
@@ -228,10 +231,18 @@ void DirectorBinding::touch(TouchPhaseQt phase, Vec2 point, int taps, int id) {
     lastPoint_[id] = point;
     TouchPhase engine = TouchPhase::Began;
     switch (phase) {
-    case TouchPhaseQt::Began: engine = TouchPhase::Began; break;
-    case TouchPhaseQt::Moved: engine = TouchPhase::Moved; break;
-    case TouchPhaseQt::Ended: engine = TouchPhase::Ended; break;
-    case TouchPhaseQt::Cancelled: engine = TouchPhase::Cancelled; break;
+    case TouchPhaseQt::Began:
+        engine = TouchPhase::Began;
+        break;
+    case TouchPhaseQt::Moved:
+        engine = TouchPhase::Moved;
+        break;
+    case TouchPhaseQt::Ended:
+        engine = TouchPhase::Ended;
+        break;
+    case TouchPhaseQt::Cancelled:
+        engine = TouchPhase::Cancelled;
+        break;
     }
     if (phase == TouchPhaseQt::Ended || phase == TouchPhaseQt::Cancelled)
         lastPoint_.erase(id);

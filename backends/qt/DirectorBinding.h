@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/Director.h"
-#include "platform/GlApi.h"
 #include "backends/qt/GlView.h"
 #include "backends/qt/QtImageLoader.h"
+#include "engine/Director.h"
+#include "platform/GlApi.h"
 
 #include <QOpenGLContext>
 #include <QPointer>
@@ -19,7 +19,7 @@ class Renderer;
 // main loop, its touches reach the engine, and the director starts and stops
 // the view's frame trigger.
 class DirectorBinding final : public FrameTrigger {
-public:
+  public:
     DirectorBinding(GlView& view, Director& director);
     ~DirectorBinding() override;
 
@@ -33,7 +33,7 @@ public:
 
     Renderer* renderer() const { return renderer_.get(); }
 
-private:
+  private:
     bool frame();
     void presentOwnFrame();
     void beginPaint(int pixelWidth, int pixelHeight, float ratio);

@@ -23,7 +23,7 @@ namespace terrabo {
 // Paints the view's snapshot under its container, in the container's parent's
 // own paint (a plain widget that paints nothing else).
 class GlView::Underlay final : public QObject {
-public:
+  public:
     explicit Underlay(GlView& view) : QObject(&view), view_(view) {}
 
     void watch(QWidget* container) {
@@ -31,7 +31,7 @@ public:
         follow(container->parentWidget());
     }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         QWidget* container = view_.widget();
         if (watched == container && event->type() == QEvent::ParentChange) {
@@ -44,7 +44,7 @@ protected:
         return false;
     }
 
-private:
+  private:
     void follow(QWidget* parent) {
         if (parent_)
             parent_->removeEventFilter(this);
@@ -62,12 +62,12 @@ private:
 // the window, before the compositor's first configure, stays unexposed and
 // never paints. Showing it again once the window is exposed mends that.
 class GlView::TopWatch final : public QObject {
-public:
+  public:
     explicit TopWatch(GlView& view) : QObject(&view), view_(view) {}
 
     void watch(QWidget* container) { container->installEventFilter(this); }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         QWidget* container = view_.widget();
         if (watched == container && event->type() == QEvent::Show) {
@@ -85,7 +85,7 @@ protected:
         return false;
     }
 
-private:
+  private:
     GlView& view_;
     QPointer<QWindow> top_;
 };
@@ -241,9 +241,10 @@ void GlView::initializeGL() {
     glReady_ = true;
     backBuffer_.attach(context());
     backBufferKept_ = false;
-    qInfo("frames: %s", backBuffer_.canPresentRegion() ? "only what changed, shown by copying that region"
-                        : backBuffer_.knowsAge()       ? "only what changed since the buffer's last frame"
-                                                       : "whole, the window system keeps no buffer");
+    qInfo("frames: %s", backBuffer_.canPresentRegion()
+                            ? "only what changed, shown by copying that region"
+                        : backBuffer_.knowsAge() ? "only what changed since the buffer's last frame"
+                                                 : "whole, the window system keeps no buffer");
     if (init_)
         init_();
 }
@@ -257,7 +258,9 @@ bool GlView::canPresentRegion() const {
     return backBuffer_.canPresentRegion() && isExposed() && size() == paintedSize_;
 }
 
-int GlView::backBufferAge() const { return backBufferKept_ ? 1 : backBuffer_.age(); }
+int GlView::backBufferAge() const {
+    return backBufferKept_ ? 1 : backBuffer_.age();
+}
 
 void GlView::paintGL() {
     paintedSize_ = size();
@@ -291,7 +294,8 @@ void GlView::drawScene() {
         return;
     }
     paint_(static_cast<int>(std::lround(width() * ratio)),
-           static_cast<int>(std::lround(height() * ratio)), static_cast<float>(ratio * pointScale()));
+           static_cast<int>(std::lround(height() * ratio)),
+           static_cast<float>(ratio * pointScale()));
 }
 
 void GlView::readSnapshot() {
@@ -328,8 +332,8 @@ void GlView::deliverTouch(TouchPhaseQt phase, Vec2 point, int tapCount, int id) 
 int GlView::countTap(QPointF where) {
     const auto* hints = QGuiApplication::styleHints();
     const QPointF delta = where - lastTapPoint_;
-    const bool quick = lastTapClock_.isValid() &&
-                       lastTapClock_.elapsed() <= hints->mouseDoubleClickInterval();
+    const bool quick =
+        lastTapClock_.isValid() && lastTapClock_.elapsed() <= hints->mouseDoubleClickInterval();
     const bool near = std::hypot(delta.x(), delta.y()) <= hints->mouseDoubleClickDistance();
     tapCount_ = (quick && near) ? tapCount_ + 1 : 1;
     lastTapClock_.start();
@@ -432,7 +436,11 @@ static void passKey(QWidget* container, QKeyEvent* e) {
     e->accept();
 }
 
-void GlView::keyPressEvent(QKeyEvent* e) { passKey(container_, e); }
-void GlView::keyReleaseEvent(QKeyEvent* e) { passKey(container_, e); }
+void GlView::keyPressEvent(QKeyEvent* e) {
+    passKey(container_, e);
+}
+void GlView::keyReleaseEvent(QKeyEvent* e) {
+    passKey(container_, e);
+}
 
 } // namespace terrabo

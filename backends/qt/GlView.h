@@ -1,8 +1,8 @@
 #pragma once
 
+#include "backends/qt/BackBuffer.h"
 #include "base/Vec.h"
 #include "platform/View.h"
-#include "backends/qt/BackBuffer.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -30,7 +30,7 @@ enum class TouchPhaseQt { Began, Moved, Ended, Cancelled };
 // snapshot, painted under the container by its parent.
 class GlView final : public QOpenGLWindow {
     Q_OBJECT
-public:
+  public:
     using PaintHandler = std::function<void(int pixelWidth, int pixelHeight, float pixelRatio)>;
     using InitHandler = std::function<void()>;
     // One tick of the frame trigger; true when it asked for a paint.
@@ -92,7 +92,7 @@ public:
         backBuffer_.presentRegion(x, y, width, height);
     }
 
-protected:
+  protected:
     void exposeEvent(QExposeEvent* e) override;
     void initializeGL() override;
     void resizeGL(int w, int h) override;
@@ -105,7 +105,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
 
-private:
+  private:
     class Underlay;
     class TopWatch;
 

@@ -27,13 +27,13 @@ struct LifecycleHandlers {
 // new day or a new UTC offset.
 class LifecycleMonitor final : public QObject {
     Q_OBJECT
-public:
+  public:
     LifecycleMonitor(QWidget* window, LifecycleHandlers handlers);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void checkClock();
 
     QPointer<QWidget> window_;

@@ -30,7 +30,8 @@ void PhoneKeyboard::setVisible(bool visible) {
     const auto registered = bus.interface()->isServiceRegistered(kService);
     if (!registered.isValid() || !registered.value())
         return;
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("SetVisible"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("SetVisible"));
     call << visible;
     // Nobody waits for the keyboard: send() drops the answer, or the error.
     bus.send(call);

@@ -7,7 +7,7 @@ namespace terrabo {
 // text-input protocol, which this Qt does not; Phosh offers sm.puri.OSK0 for
 // the others. Without that service nothing is sent and nothing fails.
 class PhoneKeyboard {
-public:
+  public:
     static void setVisible(bool visible);
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/HistoryStore.h"
 #include "backends/qt/PropertyList.h"
+#include "platform/HistoryStore.h"
 
 #include <cstdint>
 #include <optional>

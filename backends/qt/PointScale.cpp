@@ -20,7 +20,8 @@ QString scaledStyle(const QString& style) {
     for (auto it = length.globalMatch(style); it.hasNext();) {
         const auto match = it.next();
         result += style.mid(last, match.capturedStart() - last);
-        result += QString::number(std::lround(match.captured(1).toDouble() * g_scale)) + QStringLiteral("px");
+        result += QString::number(std::lround(match.captured(1).toDouble() * g_scale)) +
+                  QStringLiteral("px");
         last = match.capturedEnd();
     }
     return result + style.mid(last);
@@ -55,8 +56,12 @@ void applyTo(QWidget* widget) {
 }
 } // namespace
 
-double pointScale() { return g_scale; }
-void setPointScale(double scale) { g_scale = scale > 0 ? scale : 1.0; }
+double pointScale() {
+    return g_scale;
+}
+void setPointScale(double scale) {
+    g_scale = scale > 0 ? scale : 1.0;
+}
 
 QRect pointsToPixels(const QRectF& p) {
     // Edges are rounded, not sizes, so neighbours stay flush.
@@ -104,7 +109,8 @@ void applyPointScale(QWidget* root) {
     applyTo(root);
     for (QWidget* child : root->findChildren<QWidget*>()) {
         applyTo(child);
-        if (auto* carried = qobject_cast<QWidget*>(child->property(kStandsForProperty).value<QObject*>()))
+        if (auto* carried =
+                qobject_cast<QWidget*>(child->property(kStandsForProperty).value<QObject*>()))
             applyPointScale(carried);
     }
 }

@@ -11,7 +11,7 @@ namespace {
 // Shown only once it has an ad: as a native window over the GL view, an
 // empty banner would cover the scene instead of letting it show through.
 class AdLabel final : public QLabel {
-public:
+  public:
     void setVisible(bool visible) override {
         wanted_ = visible;
         QLabel::setVisible(visible && !pixmap().isNull());
@@ -21,7 +21,7 @@ public:
         QLabel::setVisible(wanted_);
     }
 
-private:
+  private:
     bool wanted_ = false;
 };
 
@@ -39,8 +39,8 @@ QtBannerView::QtBannerView(Rect frame, std::string adsBase)
 
 bool QtBannerView::Taps::eventFilter(QObject*, QEvent* event) {
     // A tap on the ad, once one is shown, is the ad's to answer.
-    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-        handler && shown) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && handler && shown) {
         handler();
         return true;
     }

@@ -23,8 +23,8 @@ Image fromQImage(const QImage& source) {
     const auto rowBytes = static_cast<std::size_t>(image.width) * 4;
     image.rgba.resize(rowBytes * static_cast<std::size_t>(image.height));
     for (int y = 0; y < image.height; ++y)
-        std::memcpy(image.rgba.data() + rowBytes * static_cast<std::size_t>(y), rgba.constScanLine(y),
-                    rowBytes);
+        std::memcpy(image.rgba.data() + rowBytes * static_cast<std::size_t>(y),
+                    rgba.constScanLine(y), rowBytes);
     return image;
 }
 
@@ -63,7 +63,8 @@ std::optional<Image> QtImageLoader::loadReduced(const std::string& fileName, int
     // work; other formats would decode whole and scale with another filter.
     if (reader.format() != "jpeg" || !full.isValid() || halvings <= 0 || halvings > 3)
         return std::nullopt;
-    reader.setScaledSize(QSize(std::max(1, full.width() >> halvings), std::max(1, full.height() >> halvings)));
+    reader.setScaledSize(
+        QSize(std::max(1, full.width() >> halvings), std::max(1, full.height() >> halvings)));
     const QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
@@ -80,11 +81,13 @@ Image QtTextRasterizer::renderOutlined(const std::string& utf8Text, const std::s
     QFont font(QString::fromStdString(fontName));
     // Points as the engine means them: one point is one logical pixel.
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(pointSize * scale))));
-    const QString text = QString::fromUtf8(utf8Text.data(), static_cast<qsizetype>(utf8Text.size()));
+    const QString text =
+        QString::fromUtf8(utf8Text.data(), static_cast<qsizetype>(utf8Text.size()));
     const QFontMetricsF metrics(font);
     const double rim = std::max(0.0, static_cast<double>(outline) * scale);
     const int pad = static_cast<int>(std::ceil(rim));
-    const int width = std::max(1, static_cast<int>(std::ceil(metrics.horizontalAdvance(text)))) + 2 * pad;
+    const int width =
+        std::max(1, static_cast<int>(std::ceil(metrics.horizontalAdvance(text)))) + 2 * pad;
     const int height = std::max(1, static_cast<int>(std::ceil(metrics.height()))) + 2 * pad;
     QImage canvas(width, height, QImage::Format_RGBA8888);
     canvas.fill(Qt::transparent);

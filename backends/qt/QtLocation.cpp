@@ -9,17 +9,18 @@ QtLocationManager::QtLocationManager(const QString& sourceName, int fixTimeoutMs
       fixTimeoutMs_(fixTimeoutMs) {
     if (!source_)
         return;
-    QObject::connect(source_, &QGeoPositionInfoSource::positionUpdated, &guard_,
-                     [this](const QGeoPositionInfo& info) {
-                         if (!updating_ || !delegate_ || !info.isValid())
-                             return;
-                         const LocationFix fix{info.coordinate().latitude(), info.coordinate().longitude()};
-                         const LocationFix previous = previous_;
-                         const bool hadPrevious = havePrevious_;
-                         previous_ = fix;
-                         havePrevious_ = true;
-                         delegate_->didUpdateToLocation(*this, fix, hadPrevious ? &previous : nullptr);
-                     });
+    QObject::connect(
+        source_, &QGeoPositionInfoSource::positionUpdated, &guard_,
+        [this](const QGeoPositionInfo& info) {
+            if (!updating_ || !delegate_ || !info.isValid())
+                return;
+            const LocationFix fix{info.coordinate().latitude(), info.coordinate().longitude()};
+            const LocationFix previous = previous_;
+            const bool hadPrevious = havePrevious_;
+            previous_ = fix;
+            havePrevious_ = true;
+            delegate_->didUpdateToLocation(*this, fix, hadPrevious ? &previous : nullptr);
+        });
     QObject::connect(source_, &QGeoPositionInfoSource::errorOccurred, &guard_,
                      [this](QGeoPositionInfoSource::Error) { fail(); });
 }

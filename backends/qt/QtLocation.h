@@ -10,7 +10,7 @@ namespace terrabo {
 // The platform's default position source (GeoClue 2 on Linux). No source, a
 // refusal and a time-out reach the delegate as errors, never as a hang.
 class QtLocationManager final : public LocationManager {
-public:
+  public:
     static constexpr int kFixTimeoutMs = 30000;
     // An empty source name picks the platform's default source.
     explicit QtLocationManager(const QString& sourceName = {}, int fixTimeoutMs = kFixTimeoutMs);
@@ -20,7 +20,7 @@ public:
     void startUpdatingLocation() override;
     void stopUpdatingLocation() override;
 
-private:
+  private:
     void fail();
     // Declared first: the source is created as its child, and goes with it.
     QObject guard_;
@@ -33,7 +33,7 @@ private:
 };
 
 class QtLocationService final : public LocationService {
-public:
+  public:
     explicit QtLocationService(QString sourceName = {},
                                int fixTimeoutMs = QtLocationManager::kFixTimeoutMs)
         : sourceName_(std::move(sourceName)), fixTimeoutMs_(fixTimeoutMs) {}
@@ -41,7 +41,7 @@ public:
         return std::make_unique<QtLocationManager>(sourceName_, fixTimeoutMs_);
     }
 
-private:
+  private:
     QString sourceName_;
     int fixTimeoutMs_;
 };

@@ -21,11 +21,16 @@ QtMessageHandler g_beforeStartup = nullptr;
 
 int syslogPriority(QtMsgType type) {
     switch (type) {
-    case QtDebugMsg: return LOG_DEBUG;
-    case QtInfoMsg: return LOG_INFO;
-    case QtWarningMsg: return LOG_WARNING;
-    case QtCriticalMsg: return LOG_ERR;
-    case QtFatalMsg: return LOG_CRIT;
+    case QtDebugMsg:
+        return LOG_DEBUG;
+    case QtInfoMsg:
+        return LOG_INFO;
+    case QtWarningMsg:
+        return LOG_WARNING;
+    case QtCriticalMsg:
+        return LOG_ERR;
+    case QtFatalMsg:
+        return LOG_CRIT;
     }
     return LOG_INFO;
 }
@@ -43,7 +48,8 @@ void toSystem(QtMsgType type, const QMessageLogContext& context, const QString& 
         if (ours)
             syslog(syslogPriority(type), "%s", text.constData());
         else
-            syslog(syslogPriority(type), "%s: %s", context.category ? context.category : "qt", text.constData());
+            syslog(syslogPriority(type), "%s: %s", context.category ? context.category : "qt",
+                   text.constData());
     }
 }
 
@@ -57,7 +63,8 @@ void atStartup(QtMsgType type, const QMessageLogContext& context, const QString&
     }
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    std::fprintf(stderr, "terrabo: cannot open a window on the display (DISPLAY=%s, WAYLAND_DISPLAY=%s)\n",
+    std::fprintf(stderr,
+                 "terrabo: cannot open a window on the display (DISPLAY=%s, WAYLAND_DISPLAY=%s)\n",
                  display ? display : "", wayland ? wayland : "");
     std::fflush(stderr);
     _exit(1);
@@ -65,9 +72,13 @@ void atStartup(QtMsgType type, const QMessageLogContext& context, const QString&
 
 } // namespace
 
-void catchStartupFailures() { g_beforeStartup = qInstallMessageHandler(atStartup); }
+void catchStartupFailures() {
+    g_beforeStartup = qInstallMessageHandler(atStartup);
+}
 
-void endStartup() { qInstallMessageHandler(g_beforeStartup); }
+void endStartup() {
+    qInstallMessageHandler(g_beforeStartup);
+}
 
 void routeLogsToSystem(bool verbose) {
     g_verbose = verbose;

@@ -5,9 +5,9 @@
 #include "backends/qt/QtBanner.h"
 #include "backends/qt/QtSuggestions.h"
 #include "backends/qt/QtTextField.h"
+#include "backends/qt/QtViews.h"
 #include "backends/qt/QtWebPanel.h"
 #include "platform/Resources.h"
-#include "backends/qt/QtViews.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -19,12 +19,17 @@
 
 namespace terrabo {
 
-QtPlatform::QtPlatform(ScreenInfo screen) : screen_(std::move(screen)), quitContext_(std::make_unique<QObject>()) {}
+QtPlatform::QtPlatform(ScreenInfo screen)
+    : screen_(std::move(screen)), quitContext_(std::make_unique<QObject>()) {}
 
 QtPlatform::~QtPlatform() = default;
 
-QWidget* QtPlatform::windowWidget() const { return window_; }
-GlView* QtPlatform::glView() const { return glView_; }
+QWidget* QtPlatform::windowWidget() const {
+    return window_;
+}
+GlView* QtPlatform::glView() const {
+    return glView_;
+}
 
 void QtPlatform::attachToDirector(RenderView& view) {
     auto* qtView = dynamic_cast<QtRenderView*>(&view);
@@ -60,7 +65,8 @@ std::unique_ptr<Window> QtPlatform::createWindow(Rect bounds) {
         case WindowRequest::ZoomIn:
         case WindowRequest::ZoomOut:
             if (requests_)
-                requests_(request == WindowRequest::ZoomIn ? UserRequest::ZoomIn : UserRequest::ZoomOut);
+                requests_(request == WindowRequest::ZoomIn ? UserRequest::ZoomIn
+                                                           : UserRequest::ZoomOut);
             break;
         case WindowRequest::Quit:
             quit();
@@ -109,8 +115,9 @@ std::unique_ptr<BannerView> QtPlatform::createBannerView(Rect frame, const std::
     return std::make_unique<QtBannerView>(frame, adsBase);
 }
 
-std::unique_ptr<WebPanel> QtPlatform::loadWebPanel(const std::string& interfaceName, WebPanelOwner& owner,
-                                                   WebView*& webViewOutlet, ActivityIndicator*& indicatorOutlet) {
+std::unique_ptr<WebPanel> QtPlatform::loadWebPanel(const std::string& interfaceName,
+                                                   WebPanelOwner& owner, WebView*& webViewOutlet,
+                                                   ActivityIndicator*& indicatorOutlet) {
     auto panel = loadQtWebPanel(resourcePath(interfaceName + ".ui"), owner);
     if (panel) {
         webViewOutlet = panel->webView();
@@ -139,7 +146,8 @@ void QtPlatform::showAlert(const std::string& title, const std::string& message,
 }
 
 void QtPlatform::pruneAlerts() const {
-    std::erase_if(alerts_, [](const QPointer<QMessageBox>& b) { return b.isNull() || !b->isVisible(); });
+    std::erase_if(alerts_,
+                  [](const QPointer<QMessageBox>& b) { return b.isNull() || !b->isVisible(); });
 }
 
 std::vector<AlertInfo> QtPlatform::alerts() const {

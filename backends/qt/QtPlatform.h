@@ -25,7 +25,7 @@ struct AlertInfo {
 
 // The application framework on Qt Widgets.
 class QtPlatform : public Platform {
-public:
+  public:
     explicit QtPlatform(ScreenInfo screen);
     ~QtPlatform() override;
 
@@ -36,8 +36,12 @@ public:
     void showAlert(const std::string& title, const std::string& message,
                    const std::string& button) override;
     void exitProcess(int status) override;
-    void setRequestHandler(std::function<void(UserRequest)> handler) override { requests_ = std::move(handler); }
-    void setScreenHandler(std::function<void(Size)> handler) override { screenHandler_ = std::move(handler); }
+    void setRequestHandler(std::function<void(UserRequest)> handler) override {
+        requests_ = std::move(handler);
+    }
+    void setScreenHandler(std::function<void(Size)> handler) override {
+        screenHandler_ = std::move(handler);
+    }
     // The screen takes the window's portrait shape from now on (before or
     // after the window exists).
     void setScreenFollowsWindow(bool follow);
@@ -47,7 +51,8 @@ public:
     std::unique_ptr<SuggestionList> createSuggestionList(Rect frame) override;
     std::unique_ptr<BannerView> createBannerView(Rect frame, const std::string& adsBase) override;
     std::unique_ptr<WebPanel> loadWebPanel(const std::string& interfaceName, WebPanelOwner& owner,
-                                           WebView*& webViewOutlet, ActivityIndicator*& indicatorOutlet) override;
+                                           WebView*& webViewOutlet,
+                                           ActivityIndicator*& indicatorOutlet) override;
     DirectorBinding* binding() const { return binding_.get(); }
     // Scripted runs make every frame themselves.
     void setManualFrames(bool manual) { manualFrames_ = manual; }
@@ -73,7 +78,7 @@ public:
     // Window pixels per point at first showing.
     void setInitialScale(double scale) { initialScale_ = scale; }
 
-private:
+  private:
     void pruneAlerts() const;
 
     ScreenInfo screen_;

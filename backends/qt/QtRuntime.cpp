@@ -1,12 +1,12 @@
 #include "backends/qt/QtRuntime.h"
 
-#include "platform/Log.h"
+#include "backends/qt/GlView.h"
 #include "backends/qt/LifecycleMonitor.h"
 #include "backends/qt/QtLogging.h"
 #include "backends/qt/QtPlatform.h"
-#include "backends/qt/GlView.h"
 #include "backends/qt/QtViews.h"
 #include "backends/qt/TerminationSignals.h"
+#include "platform/Log.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,7 +29,8 @@ struct QtRuntime::State {
     std::unique_ptr<TerminationSignals> termination;
 };
 
-QtRuntime::QtRuntime(int& argc, char** argv, bool verbose, bool scripted) : state_(std::make_unique<State>()) {
+QtRuntime::QtRuntime(int& argc, char** argv, bool verbose, bool scripted)
+    : state_(std::make_unique<State>()) {
     // Big buffers (decoded pictures on their way to the GPU) come straight
     // from the system and go back to it when freed, instead of staying in the
     // heap for the rest of the run.
@@ -81,9 +82,13 @@ std::vector<std::string> QtRuntime::arguments() const {
     return args;
 }
 
-int QtRuntime::exec() { return QApplication::exec(); }
+int QtRuntime::exec() {
+    return QApplication::exec();
+}
 
-void QtRuntime::processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
+void QtRuntime::processEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
 
 void QtRuntime::waitFor(double seconds) {
     QElapsedTimer timer;
@@ -110,7 +115,8 @@ void QtRuntime::stopWatchingLifecycle() {
 // containers are.
 static void drawHosted(QPainter& painter, QWidget* root, QPoint origin) {
     for (QWidget* container : root->findChildren<QWidget*>()) {
-        auto* hosted = qobject_cast<QWidget*>(container->property(kHostedWidgetProperty).value<QObject*>());
+        auto* hosted =
+            qobject_cast<QWidget*>(container->property(kHostedWidgetProperty).value<QObject*>());
         if (!hosted || !container->isVisible())
             continue;
         const QPoint at = origin + container->mapTo(root, QPoint(0, 0));

@@ -11,7 +11,7 @@ struct LifecycleHandlers;
 
 // The Qt application object and the event loop, behind a Qt-free face.
 class QtRuntime {
-public:
+  public:
     // verbose: the web engine may talk on standard error too.
     QtRuntime(int& argc, char** argv, bool verbose = false, bool scripted = true);
     ~QtRuntime();
@@ -29,7 +29,7 @@ public:
     // The window with its GL content and widgets, as a PNG.
     static bool screenshot(QtPlatform& platform, const std::string& file, std::string& error);
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -42,7 +42,9 @@ QtSuggestionSource::QtSuggestionSource() {
     network_.setTransferTimeout(kTimeoutMs);
 }
 
-QtSuggestionSource::~QtSuggestionSource() { cancelAll(); }
+QtSuggestionSource::~QtSuggestionSource() {
+    cancelAll();
+}
 
 void QtSuggestionSource::request(const std::string& text, const std::string& url) {
     QNetworkRequest request(QUrl::fromEncoded(QByteArray::fromStdString(url)));
@@ -50,7 +52,8 @@ void QtSuggestionSource::request(const std::string& text, const std::string& url
     open_.emplace_back(reply);
     QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, text] {
         reply->deleteLater();
-        std::erase_if(open_, [reply](const QPointer<QNetworkReply>& r) { return !r || r == reply; });
+        std::erase_if(open_,
+                      [reply](const QPointer<QNetworkReply>& r) { return !r || r == reply; });
         std::vector<std::string> labels;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() == QNetworkReply::NoError && status == 200 &&
@@ -73,7 +76,8 @@ void QtSuggestionSource::cancelAll() {
     }
 }
 
-QtSuggestionList::QtSuggestionList(Rect frame) : WidgetView<SuggestionList>(new QListWidget), top_(frame) {
+QtSuggestionList::QtSuggestionList(Rect frame)
+    : WidgetView<SuggestionList>(new QListWidget), top_(frame) {
     QListWidget* l = list();
     // A tap on the list must not take the keyboard from the field: that
     // would end the edit before the pick.
@@ -89,11 +93,14 @@ QtSuggestionList::QtSuggestionList(Rect frame) : WidgetView<SuggestionList>(new 
     setPointFontSize(l, kListFontPoints);
     // Picked after the tap's own events are over: the pick ends the edit,
     // which takes the list away.
-    QObject::connect(l, &QListWidget::itemClicked, l, [this](QListWidgetItem* item) {
-        const int row = list()->row(item);
-        if (pick_ && row >= 0)
-            pick_(row);
-    }, Qt::QueuedConnection);
+    QObject::connect(
+        l, &QListWidget::itemClicked, l,
+        [this](QListWidgetItem* item) {
+            const int row = list()->row(item);
+            if (pick_ && row >= 0)
+                pick_(row);
+        },
+        Qt::QueuedConnection);
     setFrame(frame);
     l->hide();
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/Suggestions.h"
 #include "backends/qt/QtViews.h"
+#include "platform/Suggestions.h"
 
 #include <QListWidget>
 #include <QNetworkAccessManager>
-#include <QPointer>
 #include <QNetworkReply>
+#include <QPointer>
 
 #include <vector>
 
@@ -15,7 +15,7 @@ namespace terrabo {
 // Suggestion requests on Qt's own network access: the replies arrive through
 // the event loop, so typing and frames never wait for them.
 class QtSuggestionSource final : public SuggestionSource {
-public:
+  public:
     QtSuggestionSource();
     ~QtSuggestionSource() override;
 
@@ -23,7 +23,7 @@ public:
     void request(const std::string& text, const std::string& url) override;
     void cancelAll() override;
 
-private:
+  private:
     QNetworkAccessManager network_;
     std::vector<QPointer<QNetworkReply>> open_;
     Answer answer_;
@@ -31,7 +31,7 @@ private:
 
 // The labels under the search field, one row each, drawn like the field.
 class QtSuggestionList final : public WidgetView<SuggestionList> {
-public:
+  public:
     explicit QtSuggestionList(Rect frame);
 
     void setLabels(const std::vector<std::string>& labels) override;
@@ -42,7 +42,7 @@ public:
     Rect rowFrame(int row) const override;
     QListWidget* list() const { return static_cast<QListWidget*>(widget_.data()); }
 
-private:
+  private:
     Rect top_; // where the list starts, and its width
     std::vector<std::string> labels_;
     std::function<void(int row)> pick_;

@@ -35,7 +35,8 @@ bool dropLoneSurrogates(QString& text) {
     qsizetype kept = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        const bool pairStart = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const bool pairStart =
+            c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         const bool pairEnd = c.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate();
         if (c.isSurrogate() && !pairStart && !pairEnd)
             continue;
@@ -51,37 +52,40 @@ bool dropLoneSurrogates(QString& text) {
 // and the field remembers whether it lost the focus only because another
 // window took the keyboard for a while.
 class FieldEvents final : public QObject {
-public:
+  public:
     FieldEvents(QObject* parent, std::function<void()> escape, std::function<void()> backInWindow)
         : QObject(parent), escape_(std::move(escape)), backInWindow_(std::move(backInWindow)) {}
     bool windowLeft = false;
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::FocusOut)
             windowLeft = static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason;
         // Back from another window with the edit still going: the phone's
         // keyboard comes back with it.
         if (event->type() == QEvent::FocusIn && windowLeft &&
-            static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason && backInWindow_)
+            static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason &&
+            backInWindow_)
             backInWindow_();
-        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+        if (event->type() != QEvent::KeyPress ||
+            static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
             return false;
         escape_();
         return true;
     }
 
-private:
+  private:
     std::function<void()> escape_;
     std::function<void()> backInWindow_;
 };
 
 // Up and down move through the suggestions under the field, when it has any.
 class ArrowKeys final : public QObject {
-public:
-    ArrowKeys(QObject* parent, std::function<bool(int)> arrow) : QObject(parent), arrow_(std::move(arrow)) {}
+  public:
+    ArrowKeys(QObject* parent, std::function<bool(int)> arrow)
+        : QObject(parent), arrow_(std::move(arrow)) {}
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() != QEvent::KeyPress)
             return false;
@@ -89,7 +93,7 @@ protected:
         return (key == Qt::Key_Up || key == Qt::Key_Down) && arrow_(key == Qt::Key_Up ? -1 : 1);
     }
 
-private:
+  private:
     std::function<bool(int)> arrow_;
 };
 
@@ -146,13 +150,17 @@ QtTextField::QtTextField(Rect frame) : WidgetView<TextField>(new QLineEdit) {
     });
 }
 
-QtTextField::~QtTextField() { delegate_ = nullptr; }
+QtTextField::~QtTextField() {
+    delegate_ = nullptr;
+}
 
 void QtTextField::setPlaceholder(const std::string& text) {
     edit()->setPlaceholderText(QString::fromStdString(text));
 }
 
-std::string QtTextField::placeholder() const { return edit()->placeholderText().toStdString(); }
+std::string QtTextField::placeholder() const {
+    return edit()->placeholderText().toStdString();
+}
 
 void QtTextField::setTextColor(Color4F color) {
     QPalette palette = edit()->palette();
@@ -160,7 +168,9 @@ void QtTextField::setTextColor(Color4F color) {
     edit()->setPalette(palette);
 }
 
-std::string QtTextField::text() const { return edit()->text().toStdString(); }
+std::string QtTextField::text() const {
+    return edit()->text().toStdString();
+}
 
 void QtTextField::setText(const std::string& text) {
     // fromUtf8 would drop a leading byte-order mark, which is part of what was typed.
@@ -198,7 +208,9 @@ void QtTextField::resignFirstResponder() {
     finishEditing();
 }
 
-void QtTextField::endEditing(bool) { resignFirstResponder(); }
+void QtTextField::endEditing(bool) {
+    resignFirstResponder();
+}
 
 void QtTextField::pressReturn() {
     if (editing_ && delegate_)
@@ -208,8 +220,8 @@ void QtTextField::pressReturn() {
 std::string QtTextField::description() const {
     std::ostringstream out;
     const QRectF g = pointFrame(edit());
-    out << "<QtTextField: frame = (" << g.x() << " " << g.y() << "; " << g.width() << " " << g.height()
-        << "); text = '" << text() << "'>";
+    out << "<QtTextField: frame = (" << g.x() << " " << g.y() << "; " << g.width() << " "
+        << g.height() << "); text = '" << text() << "'>";
     return out.str();
 }
 

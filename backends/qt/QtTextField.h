@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/TextField.h"
 #include "backends/qt/QtViews.h"
+#include "platform/TextField.h"
 
 #include <QLineEdit>
 
@@ -10,7 +10,7 @@ namespace terrabo {
 // A QLineEdit as the platform's text field. Editing runs from gaining the focus
 // until losing it (or being told to end), and its end is reported once.
 class QtTextField final : public WidgetView<TextField> {
-public:
+  public:
     explicit QtTextField(Rect frame);
     ~QtTextField() override;
 
@@ -27,7 +27,7 @@ public:
     void pressReturn() override;
     std::string description() const override;
 
-private:
+  private:
     QLineEdit* edit() const { return static_cast<QLineEdit*>(widget_.data()); }
     void finishEditing();
 

@@ -7,8 +7,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QWindow>
 #include <QScreen>
+#include <QWindow>
 
 #include <cmath>
 
@@ -19,7 +19,9 @@ Rect toRect(const QRectF& r) {
             static_cast<float>(r.height())};
 }
 
-QRectF toQRectF(Rect r) { return QRectF(r.x, r.y, r.width, r.height); }
+QRectF toQRectF(Rect r) {
+    return QRectF(r.x, r.y, r.width, r.height);
+}
 
 namespace {
 // Under Wayland Qt stacks the sub-surface of a native child widget under
@@ -29,7 +31,7 @@ namespace {
 // widget in the parent: the widget's frame is the container's, its showing
 // and hiding the container's too.
 class Carrier final : public QWidget {
-public:
+  public:
     // A top-level widget: a child of the parent, even one with a window of
     // its own, would make the parent a native widget, and the GL view with it.
     Carrier(QWidget* parent, QWidget* child) : QWidget(nullptr, Qt::FramelessWindowHint) {
@@ -69,7 +71,7 @@ public:
     }
     static bool passingOn;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched->parent() == this && container_) {
             if (event->type() == QEvent::ShowToParent) {
@@ -102,15 +104,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override { passOn(event); }
     void keyReleaseEvent(QKeyEvent* event) override { passOn(event); }
 
-private:
+  private:
     void passOn(QKeyEvent* event) {
         QWidget* next = container_ ? container_->parentWidget() : nullptr;
         if (!next) {
             event->ignore();
             return;
         }
-        QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
-                       event->count());
+        QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(),
+                       event->isAutoRepeat(), event->count());
         passingOn = true;
         QCoreApplication::sendEvent(next, &copy);
         passingOn = false;
@@ -129,19 +131,20 @@ bool Carrier::passingOn = false;
 
 // Hands the app window's keys to the widget focused in a carrier.
 class CarriedKeys final : public QObject {
-public:
+  public:
     using QObject::QObject;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || Carrier::passingOn ||
-            !watched->isWidgetType())
+        if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) ||
+            Carrier::passingOn || !watched->isWidgetType())
             return false;
         QWidget* target = Carrier::keyTarget(static_cast<QWidget*>(watched)->window());
         if (!target)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                       key->count());
         QCoreApplication::sendEvent(target, &copy);
         return true;
     }

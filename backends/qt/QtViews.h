@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/Platform.h"
-#include "platform/Banner.h"
-#include "platform/WebPanel.h"
 #include "backends/qt/AppWindow.h"
 #include "backends/qt/GlView.h"
 #include "backends/qt/PointScale.h"
+#include "platform/Banner.h"
+#include "platform/Platform.h"
+#include "platform/WebPanel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,7 +22,7 @@ QRectF toQRectF(Rect r);
 // A platform view backed by a widget. The widget belongs to its Qt parent once
 // added; a view taken out of its parent is hidden and owned by this object again.
 template <class Base> class WidgetView : public Base {
-public:
+  public:
     explicit WidgetView(QWidget* widget) : widget_(widget) {}
     ~WidgetView() override {
         if (widget_ && !widget_->parentWidget())
@@ -41,7 +41,7 @@ public:
     }
     bool hasSuperview() const override { return widget_ && widget_->parentWidget(); }
 
-protected:
+  protected:
     QPointer<QWidget> widget_;
 };
 
@@ -55,7 +55,7 @@ template <class Base> void WidgetView<Base>::addSubview(View& child) {
 }
 
 class QtWindow final : public WidgetView<Window> {
-public:
+  public:
     // initialScale: window pixels per point at first showing.
     QtWindow(Rect bounds, double initialScale);
     void makeKeyAndVisible() override;
@@ -66,12 +66,12 @@ public:
     Rect frame() const override;
     void setFrame(Rect) override {}
 
-private:
+  private:
     double initialScale_;
 };
 
 class QtRenderView final : public WidgetView<RenderView> {
-public:
+  public:
     explicit QtRenderView(Rect bounds);
     GlView* glView() const { return view_; }
     bool valid() const override { return widget_ != nullptr; }
@@ -79,13 +79,13 @@ public:
     // a container holds its window and nothing else.
     void addSubview(View& child) override;
 
-private:
+  private:
     QPointer<GlView> view_;
 };
 
 // Any other widget as a view (text field, panel, banner).
 class QtPlainView final : public WidgetView<View> {
-public:
+  public:
     using WidgetView<View>::WidgetView;
 };
 

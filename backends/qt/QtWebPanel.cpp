@@ -1,8 +1,8 @@
 #include "backends/qt/QtWebPanel.h"
 
-#include "platform/Log.h"
 #include "backends/qt/WebEngineModule.h"
 #include "backends/qt/WebHost.h"
+#include "platform/Log.h"
 
 #include <QEvent>
 #include <QFile>
@@ -24,17 +24,17 @@ constexpr const char* kBarSizes =
 
 // Keeps the page's zoom at the screen's scale whenever the panel is laid out again.
 class FollowScale final : public QObject {
-public:
+  public:
     FollowScale(QWidget* root, WebEngineView* engine) : QObject(root), engine_(engine) {}
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Resize)
             engine_->setZoomFactor(pointScale());
         return false;
     }
 
-private:
+  private:
     WebEngineView* engine_;
 };
 

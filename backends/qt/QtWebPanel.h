@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/WebPanel.h"
 #include "backends/qt/QtViews.h"
+#include "platform/WebPanel.h"
 
 #include <QPointer>
 
@@ -17,7 +17,7 @@ class WebHost;
 
 // A panel made from a Designer file; the web engine view replaces the file's placeholder.
 class QtWebPanel final : public WidgetView<WebPanel>, public WebView, public ActivityIndicator {
-public:
+  public:
     QtWebPanel(QWidget* root, WebPanelOwner& owner);
     ~QtWebPanel() override;
 
@@ -30,7 +30,7 @@ public:
     void stopAnimating() override;
     bool isAnimating() const override { return animating_; }
 
-private:
+  private:
     std::unique_ptr<WebEngineView> engine_;
     // The page and the filter that zooms it call back into this panel.
     QPointer<WebHost> host_;

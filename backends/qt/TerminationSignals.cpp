@@ -25,7 +25,8 @@ void onSignal(int) {
 
 } // namespace
 
-TerminationSignals::TerminationSignals(std::function<void()> terminate) : terminate_(std::move(terminate)) {
+TerminationSignals::TerminationSignals(std::function<void()> terminate)
+    : terminate_(std::move(terminate)) {
     if (g_pipe[0] >= 0 || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         logLine("termination signals are not watched");
         return;

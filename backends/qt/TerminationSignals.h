@@ -13,11 +13,11 @@ namespace terrabo {
 // termination, on the event loop's thread: the handler only writes a byte to
 // a pipe, which the loop reads. One instance at a time.
 class TerminationSignals final : public QObject {
-public:
+  public:
     explicit TerminationSignals(std::function<void()> terminate);
     ~TerminationSignals() override;
 
-private:
+  private:
     std::function<void()> terminate_;
     std::unique_ptr<QSocketNotifier> notifier_;
 };

@@ -12,7 +12,7 @@ namespace terrabo {
 // panel opens: until then nothing of the web engine is loaded, mapped or
 // started, which keeps it out of start-up time and memory.
 class WebEngineView {
-public:
+  public:
     virtual ~WebEngineView() = default;
     // Owned by its Qt parent.
     virtual QWidget* widget() = 0;
@@ -26,7 +26,8 @@ public:
 std::unique_ptr<WebEngineView> createWebEngineView(QWidget* parent, std::function<void()> finished);
 
 // The module's entry point.
-using CreateWebEngineViewFunction = WebEngineView* (*)(QWidget* parent, std::function<void()> finished);
+using CreateWebEngineViewFunction = WebEngineView* (*)(QWidget* parent,
+                                                       std::function<void()> finished);
 inline constexpr const char* kWebEngineModuleEntry = "terrabo_create_web_engine_view";
 
 } // namespace terrabo

@@ -14,15 +14,15 @@ namespace terrabo {
 // holds the other native windows: only there does it stack above them.
 class WebHost final : public QWidget {
     Q_OBJECT
-public:
+  public:
     // page: a top-level widget, not yet shown; the host owns it.
     WebHost(QWidget* page, QWidget* parent);
     ~WebHost() override;
 
-protected:
+  protected:
     bool event(QEvent* e) override;
 
-private:
+  private:
     void place();
 
     QPointer<QWidget> page_;

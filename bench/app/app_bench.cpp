@@ -4,8 +4,8 @@
 // own); resident memory after 600 frames (10 s at 60 frames a second), whole
 // and without the GL driver's own mappings.
 #include "automation/ScriptedRun.h"
-#include "engine/Director.h"
 #include "backends/qt/DirectorBinding.h"
+#include "engine/Director.h"
 
 #include <algorithm>
 #include <cctype>
@@ -58,8 +58,8 @@ void report(const char* what, std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
     const double median = samples[samples.size() / 2];
     const double p99 = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
-    std::printf("%-22s median %8.1f us   p99 %8.1f us   (%zu frames)\n", what, median * 1e6, p99 * 1e6,
-                samples.size());
+    std::printf("%-22s median %8.1f us   p99 %8.1f us   (%zu frames)\n", what, median * 1e6,
+                p99 * 1e6, samples.size());
 }
 
 } // namespace

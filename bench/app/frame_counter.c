@@ -56,5 +56,9 @@ static void* resolve(const char* which, const unsigned char* name) {
     return found;
 }
 
-void* glXGetProcAddressARB(const unsigned char* name) { return resolve("glXGetProcAddressARB", name); }
-void* glXGetProcAddress(const unsigned char* name) { return resolve("glXGetProcAddress", name); }
+void* glXGetProcAddressARB(const unsigned char* name) {
+    return resolve("glXGetProcAddressARB", name);
+}
+void* glXGetProcAddress(const unsigned char* name) {
+    return resolve("glXGetProcAddress", name);
+}

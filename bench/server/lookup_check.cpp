@@ -27,9 +27,9 @@ namespace {
 
 double kilometres(double lat1, double lon1, double lat2, double lon2) {
     const double r = std::numbers::pi / 180;
-    const double a = std::pow(std::sin((lat2 - lat1) * r / 2), 2) +
-                     std::cos(lat1 * r) * std::cos(lat2 * r) *
-                         std::pow(std::sin((lon2 - lon1) * r / 2), 2);
+    const double a =
+        std::pow(std::sin((lat2 - lat1) * r / 2), 2) +
+        std::cos(lat1 * r) * std::cos(lat2 * r) * std::pow(std::sin((lon2 - lon1) * r / 2), 2);
     return 2 * 6371 * std::asin(std::sqrt(std::min(1.0, a)));
 }
 
@@ -182,8 +182,8 @@ int main(int argc, char** argv) {
                              c.lat, c.lon, 30, 300);
         check.expectNear("qualifier first", c.country + ", " + c.name, c.lat, c.lon, 30, 300);
         // The same name in a country that has no place of that name.
-        const CountryRecord& other = countries[(places[cities[n]].country + 17 + s % 40) %
-                                               countries.size()];
+        const CountryRecord& other =
+            countries[(places[cities[n]].country + 17 + s % 40) % countries.size()];
         const std::string otherName(g.text(other.name));
         if (otherName != c.country && isAsciiWord(otherName)) {
             const bool namesake = findPlace(g, c.name + ", " + otherName).has_value();

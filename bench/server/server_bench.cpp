@@ -14,9 +14,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -71,8 +71,8 @@ void lookupMix(benchmark::State& state) {
                      "tests/unit/server/data/lookups.tsv");
     for (std::string line; std::getline(in, line);)
         if (!line.empty() && line[0] != '#')
-            queries.push_back(line.substr(line.find('\t') + 1, line.find('\t', line.find('\t') + 1) -
-                                                                  line.find('\t') - 1));
+            queries.push_back(line.substr(
+                line.find('\t') + 1, line.find('\t', line.find('\t') + 1) - line.find('\t') - 1));
     if (queries.empty()) {
         state.SkipWithError("no lookup tables");
         return;

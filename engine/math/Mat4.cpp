@@ -58,7 +58,9 @@ Mat4 Mat4::rotationZ(float degrees) {
     return r;
 }
 
-Mat4 Mat4::rotationEuler(Vec3 d) { return rotationY(d.y) * rotationX(d.x) * rotationZ(d.z); }
+Mat4 Mat4::rotationEuler(Vec3 d) {
+    return rotationY(d.y) * rotationX(d.x) * rotationZ(d.z);
+}
 
 Mat4 Mat4::perspective(float fovYDegrees, float aspect, float zNear, float zFar) {
     const float f = 1.0f / std::tan(degreesToRadians(fovYDegrees) * 0.5f);
@@ -72,8 +74,7 @@ Mat4 Mat4::perspective(float fovYDegrees, float aspect, float zNear, float zFar)
     return r;
 }
 
-Mat4 Mat4::orthographic(float left, float right, float bottom, float top, float zNear,
-                        float zFar) {
+Mat4 Mat4::orthographic(float left, float right, float bottom, float top, float zNear, float zFar) {
     Mat4 r;
     r.at(0, 0) = 2.0f / (right - left);
     r.at(1, 1) = 2.0f / (top - bottom);

@@ -36,7 +36,8 @@ PixelRect screenBounds(const Mat4& mvp, Vec3 boxMin, Vec3 boxMax, int viewportWi
         const float pz = (corner & 4) ? boxMax.z : boxMin.z;
         float clip[4];
         for (int row = 0; row < 4; ++row)
-            clip[row] = mvp.at(row, 0) * px + mvp.at(row, 1) * py + mvp.at(row, 2) * pz + mvp.at(row, 3);
+            clip[row] =
+                mvp.at(row, 0) * px + mvp.at(row, 1) * py + mvp.at(row, 2) * pz + mvp.at(row, 3);
         // A corner at or behind the eye projects anywhere: no bound from it.
         if (!(clip[3] > 1e-6f))
             return whole;
@@ -88,7 +89,8 @@ PixelRect DamageTracker::finish() {
         damage = full();
     } else {
         for (std::size_t i = 0; i < current_.size(); ++i) {
-            if (current_[i].fingerprint == last_[i].fingerprint && current_[i].bounds == last_[i].bounds)
+            if (current_[i].fingerprint == last_[i].fingerprint &&
+                current_[i].bounds == last_[i].bounds)
                 continue;
             damage = damage.united(current_[i].bounds).united(last_[i].bounds);
         }

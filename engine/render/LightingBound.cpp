@@ -66,7 +66,9 @@ std::vector<D3> clipToView(std::vector<D3> polygon, const Mat4& projection) {
     return polygon;
 }
 
-bool nonNegative(const Color4F& c) { return c.r >= 0 && c.g >= 0 && c.b >= 0; }
+bool nonNegative(const Color4F& c) {
+    return c.r >= 0 && c.g >= 0 && c.b >= 0;
+}
 
 } // namespace
 

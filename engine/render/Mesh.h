@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ImageCache.h"
 #include "base/Vec.h"
+#include "engine/ImageCache.h"
 
 #include <cstdint>
 #include <vector>

@@ -30,8 +30,8 @@ Image halved(const Image& image) {
         for (int x = 0; x < out.width; ++x, to += 4) {
             const std::size_t a = static_cast<std::size_t>(2 * x) * 4, b = a + dx * 4;
             for (std::size_t c = 0; c < 4; ++c)
-                to[c] = static_cast<std::uint8_t>((top[a + c] + top[b + c] + bottom[a + c] +
-                                                   bottom[b + c] + 2) / 4);
+                to[c] = static_cast<std::uint8_t>(
+                    (top[a + c] + top[b + c] + bottom[a + c] + bottom[b + c] + 2) / 4);
         }
     }
     return out;

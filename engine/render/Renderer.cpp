@@ -159,7 +159,8 @@ void Renderer::beginFrame(int pixelWidth, int pixelHeight, Size screenPoints) {
 void Renderer::beginMeasure(Color4F clearColor) {
     measuring_ = drawable_ && bufferAge_ >= 0;
     if (measuring_)
-        damageTracker_.begin(viewportWidth_, viewportHeight_, Fingerprint().add(clearColor).value());
+        damageTracker_.begin(viewportWidth_, viewportHeight_,
+                             Fingerprint().add(clearColor).value());
 }
 
 void Renderer::endMeasure() {
@@ -224,7 +225,8 @@ void Renderer::drawPicture(const Picture& picture, const Mat4& transform, Size s
     if (!drawable_ || !picture || size.width == 0 || size.height == 0)
         return;
     if (measuring_) {
-        const std::uint64_t look = Fingerprint().add(color).add(opacity).add(flipX).add(flipY).value();
+        const std::uint64_t look =
+            Fingerprint().add(color).add(opacity).add(flipX).add(flipY).value();
         measurePicture(picture, projection2D_ * transform, size, look);
         return;
     }
@@ -424,9 +426,10 @@ unsigned Renderer::textureOf(const Picture& picture) {
     // Trilinear filtering magnifies a level a tenth too small invisibly, and
     // that often saves the next level up, four times the memory.
     constexpr float kSlack = 0.9f;
-    const int needed = picture.screenSpan > 0
-                           ? static_cast<int>(std::ceil(picture.screenSpan * viewportHeight_ * kSlack))
-                           : 0;
+    const int needed =
+        picture.screenSpan > 0
+            ? static_cast<int>(std::ceil(picture.screenSpan * viewportHeight_ * kSlack))
+            : 0;
     return textures_.texture(picture, needed);
 }
 
@@ -444,13 +447,18 @@ void Renderer::measureMesh(Mesh& mesh, const Mat4& modelView, const MeshMaterial
     if (!mesh.boundsKnown)
         mesh.computeBounds();
     const PixelRect whole{0, 0, viewportWidth_, viewportHeight_};
-    const PixelRect bounds =
-        mesh.boundsKnown ? screenBounds(projection3D_ * modelView, mesh.boundsMin, mesh.boundsMax,
-                                        viewportWidth_, viewportHeight_)
-                         : whole;
+    const PixelRect bounds = mesh.boundsKnown
+                                 ? screenBounds(projection3D_ * modelView, mesh.boundsMin,
+                                                mesh.boundsMax, viewportWidth_, viewportHeight_)
+                                 : whole;
     Fingerprint f;
     // Meshes keep their vertices once made; the upload to the GPU changes no pixel.
-    f.add(&mesh).add(mesh.boundsMin).add(mesh.boundsMax).add(modelView).add(projection3D_).add(lightingShortcut_);
+    f.add(&mesh)
+        .add(mesh.boundsMin)
+        .add(mesh.boundsMax)
+        .add(modelView)
+        .add(projection3D_)
+        .add(lightingShortcut_);
     f.add(material.ambient).add(material.diffuse).add(material.specular).add(material.shininess);
     f.add(material.texture.image.get()).add(material.texture.pixelsPerPoint);
     f.add(lighting_.worldAmbient);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/ImageCache.h"
-#include "engine/render/Damage.h"
 #include "engine/math/Mat4.h"
+#include "engine/render/Damage.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/TextureCache.h"
 
@@ -75,7 +75,9 @@ class Renderer {
     // held keep theirs.
     void purgeTextureCache();
     // Where pictures of files get their pixels for an upload.
-    void setPixelSource(TextureCache::PixelSource source) { textures_.setPixelSource(std::move(source)); }
+    void setPixelSource(TextureCache::PixelSource source) {
+        textures_.setPixelSource(std::move(source));
+    }
     std::size_t cachedTextureCount() const { return textures_.size(); }
     int drawCallCount() const { return drawCalls_; }
     // Meshes drawn through the unlit program this frame.

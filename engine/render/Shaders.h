@@ -29,7 +29,8 @@ inline constexpr const char* kFragmentPreamble300 = "#version 300 es\n"
 
 // The full source of a stage for a context of GL ES `esMajor` (2 or 3);
 // `defines` go between the preamble and the body.
-inline std::string source(int esMajor, Stage stage, const char* body, const std::string& defines = {}) {
+inline std::string source(int esMajor, Stage stage, const char* body,
+                          const std::string& defines = {}) {
     const bool v3 = esMajor >= 3;
     std::string out = stage == Stage::Vertex ? (v3 ? kVertexPreamble300 : kVertexPreamble100)
                                              : (v3 ? kFragmentPreamble300 : kFragmentPreamble100);
@@ -189,8 +190,8 @@ inline ProgramSources unlitProgram(int esMajor) {
             source(esMajor, Stage::Fragment, kUnlitFragment)};
 }
 inline ProgramSources litProgram(int esMajor, int lights) {
-    return {"mesh-" + std::to_string(lights) + "-lights", source(esMajor, Stage::Vertex, kMeshVertex),
-            meshFragmentFor(esMajor, lights)};
+    return {"mesh-" + std::to_string(lights) + "-lights",
+            source(esMajor, Stage::Vertex, kMeshVertex), meshFragmentFor(esMajor, lights)};
 }
 
 } // namespace terrabo::shaders

@@ -46,7 +46,8 @@ unsigned TextureCache::texture(const Picture& picture, int neededHeight) {
     if (picture.fromFile)
         return fileTexture(picture, neededHeight);
     auto it = made_.find(image.get());
-    if (it != made_.end() && !it->second.holders.empty() && it->second.holders.front().lock() == image)
+    if (it != made_.end() && !it->second.holders.empty() &&
+        it->second.holders.front().lock() == image)
         return it->second.id;
     // A new image, or a new one at the address of one that is gone.
     sweep();
@@ -101,8 +102,8 @@ unsigned TextureCache::upload(Image image) {
     // as black, unless the driver says otherwise. Such pictures (buttons,
     // labels, bars: drawn near their own size) go up as they are, filtered
     // linearly, which at half size averages the same texels the next level would.
-    const bool mipmaps = gl_.features.npotMipmaps ||
-                         (powerOfTwo(image.width) && powerOfTwo(image.height));
+    const bool mipmaps =
+        gl_.features.npotMipmaps || (powerOfTwo(image.width) && powerOfTwo(image.height));
     // The whole chain down to one texel, made here: the driver's own mipmap
     // builder costs more at start-up than the averaging does. The internal
     // format is the format, as GL ES 2.0 wants it (3.0 takes that too).

@@ -15,14 +15,15 @@ namespace terrabo {
 struct GlApi;
 
 // GPU copies of pictures, made at first use with their mipmaps built on the
-// CPU where the context allows them (see upload). Pictures of files are kept by file name and decoded for the upload
-// only; pictures made at run time by their pixels' identity. An entry lives
+// CPU where the context allows them (see upload). Pictures of files are kept by file name and
+// decoded for the upload only; pictures made at run time by their pixels' identity. An entry lives
 // as long as someone still holds a picture of it: a picture nobody holds can
 // never be drawn again, so its texture is freed at the next upload or sweep.
 class TextureCache {
   public:
     // Decodes a resource file at a size halved `halvings` times.
-    using PixelSource = std::function<std::optional<Image>(const std::string& fileName, int halvings)>;
+    using PixelSource =
+        std::function<std::optional<Image>(const std::string& fileName, int halvings)>;
 
     explicit TextureCache(const GlApi& gl) : gl_(gl) {}
     ~TextureCache();

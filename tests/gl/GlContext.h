@@ -11,8 +11,8 @@
 
 namespace terrabo::test {
 
-// A GL ES 3.0 context, or 2.0 where that is all there is, with a 16-bit depth buffer, rendering off screen into a
-// framebuffer of the given size in device pixels, and a renderer on it.
+// A GL ES 3.0 context, or 2.0 where that is all there is, with a 16-bit depth buffer, rendering off
+// screen into a framebuffer of the given size in device pixels, and a renderer on it.
 class GlContext {
   public:
     // Null, with `why` filled, when there is no display or no GL ES.

@@ -257,8 +257,8 @@ TEST_F(RenderTest, PicturesOfEverySizeAreDrawnLargeAndSmall) {
         int width, height;
         float scale;
     };
-    const Case cases[] = {{64, 32, 1},   {64, 32, 0.33f}, {100, 100, 1}, {100, 100, 0.33f},
-                          {36, 20, 3},   {36, 20, 0.5f},  {192, 16, 0.33f}};
+    const Case cases[] = {{64, 32, 1}, {64, 32, 0.33f}, {100, 100, 1},   {100, 100, 0.33f},
+                          {36, 20, 3}, {36, 20, 0.5f},  {192, 16, 0.33f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at " << c.scale);
         renderer().clear(kBackground);

@@ -179,7 +179,7 @@ struct FakeGlCalls {
             std::string source;
             for (GLsizei i = 0; i < count; ++i)
                 source.append(strings[i], lengths && lengths[i] >= 0 ? std::size_t(lengths[i])
-                                                                      : std::strlen(strings[i]));
+                                                                     : std::strlen(strings[i]));
             // A 2.0 driver knows GLSL ES 1.00 only and fails the compile.
             if (es2() && source.find("#version 300 es") != std::string::npos) {
                 complain("a GLSL ES 3.00 shader on GL ES 2.0");
@@ -277,8 +277,7 @@ struct FakeGlCalls {
         g.draws.push_back({indexed, mode, count, g.program_, g.boundTexture_,
                            g.boundBuffer_[GL_ARRAY_BUFFER], g.boundBuffer_[GL_ELEMENT_ARRAY_BUFFER],
                            g.enabled_.count(GL_DEPTH_TEST) > 0, g.enabled_.count(GL_CULL_FACE) > 0,
-                           g.enabled_.count(GL_BLEND) > 0,
-                           g.enabled_.count(GL_SCISSOR_TEST) > 0});
+                           g.enabled_.count(GL_BLEND) > 0, g.enabled_.count(GL_SCISSOR_TEST) > 0});
     }
 };
 

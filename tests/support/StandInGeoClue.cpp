@@ -12,7 +12,7 @@
 namespace {
 
 class Manager final : public QDBusVirtualObject {
-public:
+  public:
     explicit Manager(bool refuse) : refuse_(refuse) {}
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
@@ -25,7 +25,7 @@ public:
         return true;
     }
 
-private:
+  private:
     bool refuse_;
 };
 
@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc != 3)
         return 2;
-    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLocal8Bit(argv[1]),
-                                                        QStringLiteral("geoclue"));
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(QString::fromLocal8Bit(argv[1]), QStringLiteral("geoclue"));
     Manager manager(QByteArray(argv[2]) == "refuse");
     if (!bus.isConnected() ||
         !bus.registerVirtualObject(QStringLiteral("/org/freedesktop/GeoClue2/Manager"), &manager,

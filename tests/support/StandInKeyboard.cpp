@@ -14,7 +14,7 @@ namespace {
 const QString kService = QStringLiteral("sm.puri.OSK0");
 
 class Keyboard final : public QDBusVirtualObject {
-public:
+  public:
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         const auto args = message.arguments();
@@ -37,7 +37,7 @@ public:
         return true;
     }
 
-private:
+  private:
     bool visible_ = false;
 };
 
@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
                                                                    QStringLiteral("keyboard"))
                                    : QDBusConnection::sessionBus();
     Keyboard keyboard;
-    if (!bus.isConnected() || !bus.registerVirtualObject(QStringLiteral("/sm/puri/OSK0"), &keyboard) ||
+    if (!bus.isConnected() ||
+        !bus.registerVirtualObject(QStringLiteral("/sm/puri/OSK0"), &keyboard) ||
         !bus.registerService(kService))
         return 1;
     std::fprintf(stdout, "ready\n");

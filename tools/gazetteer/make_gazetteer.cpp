@@ -138,9 +138,9 @@ void reconcileRegions(std::vector<Settlement>& places, const Json& cities) {
             const std::string lonText = gazetteer::textAt(c, "lng");
             if (!number(std::string_view(latText), lat) || !number(std::string_view(lonText), lon))
                 continue;
-            newCode.emplace(cityKey(gazetteer::textAt(c, "country"), gazetteer::textAt(c, "name"),
-                                    lat, lon),
-                            std::pair{gazetteer::textAt(c, "admin1"), gazetteer::textAt(c, "admin2")});
+            newCode.emplace(
+                cityKey(gazetteer::textAt(c, "country"), gazetteer::textAt(c, "name"), lat, lon),
+                std::pair{gazetteer::textAt(c, "admin1"), gazetteer::textAt(c, "admin2")});
         }
     std::map<std::string, std::pair<size_t, size_t>> agreement; // country -> (same, changed)
     std::vector<const std::pair<std::string, std::string>*> found(places.size(), nullptr);
@@ -357,7 +357,8 @@ void addRegionPlaces(server::IndexWriter& writer, const std::vector<Settlement>&
             city = {same->second, same->second};
         if (st)
             if (const Namesake member = namesake(*st, nameKey);
-                member.population > city.population && uint64_t{member.population} * 20 >= importance)
+                member.population > city.population &&
+                uint64_t{member.population} * 20 >= importance)
                 city = member;
         if (city.population > 0)
             importance = std::min<uint64_t>(importance, city.score / 2);
@@ -442,8 +443,8 @@ bool addCountries(server::IndexWriter& writer, const Json& list,
         c.name = gazetteer::textAt(*name, "common");
         c.lat = gazetteer::numberAt(*latlng, 0);
         c.lon = gazetteer::numberAt(*latlng, 1);
-        if (const Json* area = gazetteer::member(item, "area"); area && area->is_number() &&
-                                                                area->get<double>() > 0)
+        if (const Json* area = gazetteer::member(item, "area");
+            area && area->is_number() && area->get<double>() > 0)
             c.areaKm2 = static_cast<uint32_t>(area->get<double>());
         if (const auto box = boxes.find(gazetteer::textAt(item, "ccn3")); box != boxes.end())
             c.box = box->second;
@@ -451,13 +452,15 @@ bool addCountries(server::IndexWriter& writer, const Json& list,
         // in other languages, which may be another country's ("Guyana" is
         // French Guiana in some).
         addNamePair(c.names, name);
-        if (const auto more = moreNames.find(c.code); more != moreNames.end() && !more->second.empty())
+        if (const auto more = moreNames.find(c.code);
+            more != moreNames.end() && !more->second.empty())
             c.names.push_back(more->second.front()); // English
-        if (const Json* spellings = gazetteer::member(item, "altSpellings"); spellings &&
-                                                                            spellings->is_array())
+        if (const Json* spellings = gazetteer::member(item, "altSpellings");
+            spellings && spellings->is_array())
             for (const Json& s : *spellings)
                 if (s.is_string())
-                    (s.get<std::string>() == c.code ? c.codes : c.names).push_back(s.get<std::string>());
+                    (s.get<std::string>() == c.code ? c.codes : c.names)
+                        .push_back(s.get<std::string>());
         if (const auto more = moreNames.find(c.code); more != moreNames.end())
             for (const std::string& n : more->second)
                 if (n.size() > 2 || n != c.code)
@@ -627,9 +630,10 @@ bool addFeatures(server::IndexWriter& writer, const std::string& text,
         if ((*kind == PlaceKind::Peak || *kind == PlaceKind::Volcano) && !p.otherNames.empty()) {
             const auto own = server::nameVariants(p.name, *kind);
             if (!own.empty()) {
-                const auto shortest = std::min_element(own.begin(), own.end(), [](const auto& a, const auto& b) {
-                    return a.size() < b.size();
-                });
+                const auto shortest =
+                    std::min_element(own.begin(), own.end(), [](const auto& a, const auto& b) {
+                        return a.size() < b.size();
+                    });
                 p.otherNames.insert(p.otherNames.begin(), *shortest);
                 p.hasAsciiName = true;
             }
@@ -749,9 +753,12 @@ bool addAirports(server::IndexWriter& writer, const Json& list,
         const std::string type = gazetteer::textAt(a, "type");
         const std::string iata = gazetteer::textAt(a, "iata");
         const std::string icao = gazetteer::textAt(a, "icao");
-        uint32_t importance = type == "large_airport" ? 200'000 : type == "medium_airport" ? 20'000 : 2'000;
+        uint32_t importance = type == "large_airport"    ? 200'000
+                              : type == "medium_airport" ? 20'000
+                                                         : 2'000;
         if (const auto rank = ranks.find(iata); rank != ranks.end())
-            importance = std::max(importance, featureImportance(PlaceKind::Airport, rank->second) / 8);
+            importance =
+                std::max(importance, featureImportance(PlaceKind::Airport, rank->second) / 8);
         p.id = nextId++;
         p.kind = PlaceKind::Airport;
         p.importance = importance;
@@ -761,7 +768,8 @@ bool addAirports(server::IndexWriter& writer, const Json& list,
                 p.codes.push_back(code);
         for (std::string& v : server::nameVariants(p.name, PlaceKind::Airport))
             p.otherNames.push_back(std::move(v));
-        if (const Settlement* s = nearest.near(p.lat, p.lon, 0.3); s && s->place.country == p.country)
+        if (const Settlement* s = nearest.near(p.lat, p.lon, 0.3);
+            s && s->place.country == p.country)
             p.region = s->place.region;
         writer.addPlace(std::move(p));
         ++count;

@@ -114,8 +114,8 @@ QImage globeIcon(const QImage& earthMap, int size) {
                 return static_cast<int>(std::lround(std::clamp(sum[c] / n, 0.0, 255.0)));
             };
             const int a = channel(3);
-            line[px] = qRgba(std::min(channel(0), a), std::min(channel(1), a),
-                             std::min(channel(2), a), a);
+            line[px] =
+                qRgba(std::min(channel(0), a), std::min(channel(1), a), std::min(channel(2), a), a);
         }
     }
     return icon.convertToFormat(QImage::Format_ARGB32);

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     const QString name = QString::fromLocal8Bit(argv[3]);
     for (const int size : {16, 22, 24, 32, 48, 64, 96, 128, 256, 512}) {
         const QString folder = QStringLiteral("%1x%1/apps").arg(size);
-        const QString path = theme.filePath(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        const QString path =
+            theme.filePath(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
         if (!theme.mkpath(folder) || !terrabo::icon::globeIcon(earth, size).save(path, "PNG")) {
             std::fprintf(stderr, "make_icon: cannot write %s\n", qPrintable(path));
             return 1;

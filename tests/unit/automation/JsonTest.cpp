@@ -1,6 +1,6 @@
 #include "automation/core/Json.h"
-#include "automation/core/StateQuery.h"
 #include "Printers.h"
+#include "automation/core/StateQuery.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +119,8 @@ TEST(Json, DeepNestingIsAnErrorNotACrash) {
 
 TEST(Json, EqualityIgnoresKeyOrderButNotTypes) {
     // Printed order is insertion order; comparing values in scripts ignores it.
-    EXPECT_TRUE(jsonMatches(Json::object({{"a", 1}, {"b", 2}}), Json::object({{"b", 2}, {"a", 1}})));
+    EXPECT_TRUE(
+        jsonMatches(Json::object({{"a", 1}, {"b", 2}}), Json::object({{"b", 2}, {"a", 1}})));
     EXPECT_EQ(*parseJson("[1, 2.5]"), Json::array({1u, 2.5}));
     EXPECT_NE(Json(1), Json(true));
     EXPECT_NE(Json(), Json(0));

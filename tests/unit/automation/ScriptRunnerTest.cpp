@@ -29,8 +29,8 @@ class FakeTarget : public ScriptTarget {
         stateValue["frame"] = stateValue["frame"].get<double>() + count;
     }
     void touch(TouchPhase phase, float x, float y, int taps) override {
-        calls.push_back(std::string("touch ") + touchPhaseName(phase) + " " + dumpJson(Json(x)) + " " +
-                        dumpJson(Json(y)) + " " + std::to_string(taps));
+        calls.push_back(std::string("touch ") + touchPhaseName(phase) + " " + dumpJson(Json(x)) +
+                        " " + dumpJson(Json(y)) + " " + std::to_string(taps));
     }
     bool button(const std::string& name, std::string& error) override {
         calls.push_back("button " + name);
@@ -160,12 +160,11 @@ TEST(ScriptRunner, DeliversCommandsToTheTarget) {
                                   "suggestion 2\n");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(target.calls,
-              (std::vector<std::string>{"frames 1 0.25", "type [New York]", "return",
-                                        "button zoomIn", "alert ok", "app resign", "network 3",
-                                        "fix 48.5 -2.25", "location error", "board targetLon 120.5",
-                                        "requests clear", "screenshot shot.png", "window 640 960",
-                                        "key plus", "wheel -2", "suggestions wait 5",
-                                        "suggestion 2"}));
+              (std::vector<std::string>{
+                  "frames 1 0.25", "type [New York]", "return", "button zoomIn", "alert ok",
+                  "app resign", "network 3", "fix 48.5 -2.25", "location error",
+                  "board targetLon 120.5", "requests clear", "screenshot shot.png",
+                  "window 640 960", "key plus", "wheel -2", "suggestions wait 5", "suggestion 2"}));
 }
 
 TEST(ScriptRunner, ComposesTapsAndSwipesFromTouches) {

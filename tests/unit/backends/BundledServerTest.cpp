@@ -39,8 +39,10 @@ TEST(BundledServer, KnowsLoopbackAddressesAndMovesThem) {
             EXPECT_EQ(port, c.port) << c.address;
         }
     }
-    EXPECT_EQ(withOrigin("http://127.0.0.1:8765/apps", "http://127.0.0.1:4711"), "http://127.0.0.1:4711/apps");
-    EXPECT_EQ(withOrigin("http://127.0.0.1:8765", "http://127.0.0.1:4711"), "http://127.0.0.1:4711");
+    EXPECT_EQ(withOrigin("http://127.0.0.1:8765/apps", "http://127.0.0.1:4711"),
+              "http://127.0.0.1:4711/apps");
+    EXPECT_EQ(withOrigin("http://127.0.0.1:8765", "http://127.0.0.1:4711"),
+              "http://127.0.0.1:4711");
 }
 
 // Something else on a port: it answers any request with a page of its own.

@@ -26,14 +26,16 @@ TEST(Utf8, DecodesAndResynchronisesAfterBadBytes) {
         {"\xE2\x82\xAC", {0x20AC}},
         {"\xF0\x9F\x8C\x8D", {0x1F30D}},
         {"\xF4\x8F\xBF\xBF", {0x10FFFF}},
-        {"\xC3", {X}},                          // cut short
-        {"\x80" "a", {X, 'a'}},                 // stray continuation
-        {"\xC3(", {X, '('}},                    // the next character survives
+        {"\xC3", {X}}, // cut short
+        {"\x80"
+         "a",
+         {X, 'a'}},          // stray continuation
+        {"\xC3(", {X, '('}}, // the next character survives
         {"\xE2\x82(", {X, '('}},
-        {"\xC0\xAF", {X, X}},                   // overlong two bytes
-        {"\xE0\x80\xAF", {X, X, X}},            // overlong three bytes
-        {"\xED\xA0\x80", {X, X, X}},            // surrogate
-        {"\xF4\x90\x80\x80", {X, X, X, X}},     // beyond U+10FFFF
+        {"\xC0\xAF", {X, X}},               // overlong two bytes
+        {"\xE0\x80\xAF", {X, X, X}},        // overlong three bytes
+        {"\xED\xA0\x80", {X, X, X}},        // surrogate
+        {"\xF4\x90\x80\x80", {X, X, X, X}}, // beyond U+10FFFF
         {"\xF8\x88\x80\x80\x80", {X, X, X, X, X}},
         {"\xFF", {X}},
     };
@@ -45,8 +47,8 @@ TEST(Utf8, DecodesAndResynchronisesAfterBadBytes) {
 }
 
 TEST(Utf8, AppendRoundTripsEveryLengthBoundary) {
-    for (const char32_t cp : {0x0u, 0x7Fu, 0x80u, 0x7FFu, 0x800u, 0xD7FFu, 0xE000u, 0xFFFFu,
-                              0x10000u, 0x10FFFFu}) {
+    for (const char32_t cp :
+         {0x0u, 0x7Fu, 0x80u, 0x7FFu, 0x800u, 0xD7FFu, 0xE000u, 0xFFFFu, 0x10000u, 0x10FFFFu}) {
         std::string s;
         utf8::append(s, cp);
         std::size_t i = 0;
@@ -62,7 +64,10 @@ TEST(Utf8, StorableReplacesWhatXmlCannotHold) {
         const char* out;
     } cases[] = {
         {"Z\xC3\xBCrich\tok\n", "Z\xC3\xBCrich\tok\n"},
-        {"a\x01" "b", "a\xEF\xBF\xBD" "b"},
+        {"a\x01"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},
         {"a\xC3(", "a\xEF\xBF\xBD("},
         {"\xEF\xBF\xBF", "\xEF\xBF\xBD"}, // U+FFFF
     };

@@ -11,7 +11,7 @@ namespace {
 
 // Decodes only the files it knows, and counts how often it is asked.
 class CountingLoader : public ImageLoader {
-public:
+  public:
     std::optional<Image> load(const std::string& fileName) override {
         ++asked[fileName];
         if (fileName != "b1.png")
@@ -26,7 +26,7 @@ public:
 };
 
 class FixedRasterizer : public TextRasterizer {
-public:
+  public:
     Image render(const std::string&, const std::string&, float, float scale) override {
         Image image;
         image.width = static_cast<int>(30 * scale);
@@ -37,7 +37,7 @@ public:
 };
 
 class PicturesTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Director::reset();
         Director::shared().imageCache().setLoader(&loader);

@@ -84,9 +84,10 @@ TEST(SchedulerUpdates, PausedTargetsAreSkippedUntilResumed) {
 }
 
 class SchedulerTimers : public testing::Test {
-protected:
+  protected:
     void schedule(float interval, bool paused = false) {
-        scheduler.schedule(&target, "zoom", [this] { ++fired; }, interval, paused);
+        scheduler.schedule(
+            &target, "zoom", [this] { ++fired; }, interval, paused);
     }
     Scheduler scheduler;
     int target = 0;

@@ -21,7 +21,7 @@ TEST(GlobeIcon, DiscPointsShowTheRightPlaces) {
     const double tilt = 90.0 - 20.0;
     const DiscCase cases[] = {
         {0, 0, {20, 12}, 20, 12},
-        {1, 0, {20, 12}, 0, 102},                        // east is on the right
+        {1, 0, {20, 12}, 0, 102}, // east is on the right
         {-1, 0, {20, 12}, 0, -78},
         {0, -1, {20, 12}, -tilt, 12},                    // south limb
         {0, std::cos(20 * M_PI / 180), {20, 12}, 90, 0}, // the pole leans towards us
@@ -66,14 +66,18 @@ TEST(GlobeIcon, PaintsTheMapRightWayRoundOnARoundTransparentIcon) {
             return icon.pixel(static_cast<int>((1 + u * kGlobeRadius) * size / 2),
                               static_cast<int>((1 - v * kGlobeRadius) * size / 2));
         };
-        for (const QPoint corner : {QPoint(0, 0), QPoint(size - 1, 0), QPoint(0, size - 1),
-                                    QPoint(size - 1, size - 1)})
+        for (const QPoint corner :
+             {QPoint(0, 0), QPoint(size - 1, 0), QPoint(0, size - 1), QPoint(size - 1, size - 1)})
             EXPECT_EQ(qAlpha(icon.pixel(corner)), 0);
         EXPECT_EQ(qAlpha(pixelAt(0, 0)), 255);
         if (size < 48)
             continue; // too few pixels to tell the quarters apart
-        for (const auto& [u, v] : {std::pair{0.0, 0.0}, {-0.5, -0.45}, {0.45, -0.5}, {-0.35, 0.4},
-                                   {0.5, 0.2}, {-0.6, 0.0}}) {
+        for (const auto& [u, v] : {std::pair{0.0, 0.0},
+                                   {-0.5, -0.45},
+                                   {0.45, -0.5},
+                                   {-0.35, 0.4},
+                                   {0.5, 0.2},
+                                   {-0.6, 0.0}}) {
             SCOPED_TRACE(testing::Message() << "u " << u << " v " << v);
             const LatLon at = *earthUnder(u, v);
             const QRgb p = pixelAt(u, v);

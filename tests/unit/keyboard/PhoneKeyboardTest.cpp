@@ -19,7 +19,7 @@ namespace {
 
 // sm.puri.OSK0 on the session bus for the length of one test.
 class StandInKeyboard {
-public:
+  public:
     StandInKeyboard() {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QStringLiteral(TERRABO_STANDIN_KEYBOARD), {});
@@ -42,7 +42,7 @@ public:
         return seen_;
     }
 
-private:
+  private:
     QProcess process_;
     bool ready_ = false;
     std::vector<std::string> seen_;
@@ -55,7 +55,7 @@ struct Ends final : TextFieldDelegate {
 };
 
 class PhoneKeyboard : public ::testing::Test {
-public:
+  public:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             GTEST_SKIP() << "no session bus of the test's own (run it under dbus-run-session)";
@@ -83,7 +83,8 @@ TEST_F(PhoneKeyboard, OneShowWhileEditingAndOneHideWhenItEnds) {
     } cases[] = {
         {"resigned", [](PhoneKeyboard& t) { t.field.resignFirstResponder(); }},
         {"Esc", [](PhoneKeyboard& t) { t.escape(); }},
-        {"return, then resigned", [](PhoneKeyboard& t) {
+        {"return, then resigned",
+         [](PhoneKeyboard& t) {
              t.field.pressReturn();
              t.field.endEditing(true);
          }},
@@ -109,10 +110,11 @@ TEST_F(PhoneKeyboard, NoServiceNoCallAndTheFieldWorks) {
     std::vector<std::string> warnings;
     static std::vector<std::string>* sink = nullptr;
     sink = &warnings;
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
-        if (type != QtDebugMsg && type != QtInfoMsg)
-            sink->push_back(m.toStdString());
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                sink->push_back(m.toStdString());
+        });
     field.becomeFirstResponder();
     EXPECT_TRUE(field.isFirstResponder());
     field.resignFirstResponder();

@@ -7,14 +7,13 @@
 #include "backends/qt/QtPlatform.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QGeoPositionInfoSource>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 
 namespace terrabo {
 namespace {
@@ -22,18 +21,19 @@ namespace {
 // A message bus of our own that stands in for the system bus, where GeoClue
 // lives. It has to be chosen before anything in the process touches D-Bus.
 class PrivateBus {
-public:
+  public:
     PrivateBus() {
         const QString config = dir_.filePath(QStringLiteral("bus.conf"));
         QFile file(config);
         if (!file.open(QIODevice::WriteOnly))
             return;
-        file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\""
-                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                   "<busconfig><type>session</type><listen>unix:dir=" +
-                   dir_.path().toUtf8() +
-                   "</listen><policy context=\"default\"><allow send_destination=\"*\"/>"
-                   "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n");
+        file.write(
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\""
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig><type>session</type><listen>unix:dir=" +
+            dir_.path().toUtf8() +
+            "</listen><policy context=\"default\"><allow send_destination=\"*\"/>"
+            "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n");
         file.close();
         daemon_.start(QStringLiteral("dbus-daemon"),
                       {QStringLiteral("--nofork"), QStringLiteral("--print-address"),
@@ -48,7 +48,7 @@ public:
     }
     QString address() const { return address_; }
 
-private:
+  private:
     QTemporaryDir dir_;
     QProcess daemon_;
     QString address_;
@@ -56,7 +56,7 @@ private:
 
 // GeoClue's manager, refusing or silent, for the length of one test.
 class StandInGeoClue {
-public:
+  public:
     StandInGeoClue(const QString& busAddress, const char* mode) {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QStringLiteral(TERRABO_STANDIN_GEOCLUE),
@@ -74,7 +74,7 @@ public:
         return process_.readAll().contains("call ");
     }
 
-private:
+  private:
     QProcess process_;
     bool ready_ = false;
 };
@@ -85,18 +85,18 @@ struct Recorder final : LocationGetterDelegate {
 };
 
 class LocationService : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         static int argc = 1;
         static char name[] = "location_tests";
         static char* argv[] = {name, nullptr};
-        if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        if (qEnvironmentVariableIsEmpty("DISPLAY") &&
+            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         bus_ = new PrivateBus;
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus_->address().toUtf8());
         static auto* app = new QApplication(argc, argv); // Qt's globals outlive the tests
         static_cast<void>(app);
-
     }
     static void TearDownTestSuite() { delete bus_; }
 

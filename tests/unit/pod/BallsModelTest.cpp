@@ -2,12 +2,12 @@
 // and where the world's turn brings a place.
 #include "PodFixtures.h"
 
+#include "app/world/GlobeTurn.h"
 #include "engine3d/MeshNode.h"
 #include "engine3d/PodModel.h"
 #include "engine3d/pod/VertexData.h"
 #include "tools/model/BallsModel.h"
 #include "tools/model/PodWriter.h"
-#include "app/world/GlobeTurn.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -129,7 +129,8 @@ TEST(BallsModel, GlobeMapsThePictureEquirectangularly) {
     const float h = static_cast<float>(std::sqrt(0.5));
     // The middle of a pole triangle's column, where its pole vertex sits (as the file stores it).
     auto poleU = [](double u) {
-        return double(static_cast<float>((std::floor(u * pod::kGlobeSegments) + 0.5) / pod::kGlobeSegments));
+        return double(
+            static_cast<float>((std::floor(u * pod::kGlobeSegments) + 0.5) / pod::kGlobeSegments));
     };
     const Case cases[] = {
         {"0 N 0 E on -Z", 0.5, 0.5, {0, 0, -1}},

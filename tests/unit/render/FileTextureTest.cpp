@@ -43,8 +43,9 @@ class FileTextureTest : public RendererTest {
     void SetUp() override {
         RendererTest::SetUp();
         images.setLoader(&files);
-        renderer->setPixelSource(
-            [this](const std::string& name, int halvings) { return images.pixels(name, halvings); });
+        renderer->setPixelSource([this](const std::string& name, int halvings) {
+            return images.pixels(name, halvings);
+        });
     }
     void draw(const Picture& picture) {
         renderer->drawPicture(picture, Mat4::identity(), {10, 10}, {}, 255, false, false);
@@ -212,7 +213,7 @@ TEST(Mipmaps, HalvingsKeepAtLeastWhatIsNeeded) {
     struct Case {
         int side, needed, halvings;
     };
-    const Case cases[] = {{2048, 0, 0},   {2048, 4000, 0}, {2048, 2048, 0}, {2048, 1025, 0},
+    const Case cases[] = {{2048, 0, 0},    {2048, 4000, 0}, {2048, 2048, 0}, {2048, 1025, 0},
                           {2048, 1024, 1}, {2048, 480, 2},  {2048, 1, 11},   {1, 1, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(halvingsToFit(c.side, c.needed), c.halvings) << c.side << " for " << c.needed;
@@ -224,7 +225,8 @@ TEST(Mipmaps, PremultipliedTexelsKeepOpaqueOnesAsTheyAre) {
     image.height = 1;
     image.rgba = {200, 100, 50, 255, 200, 100, 50, 128, 200, 100, 50, 0};
     premultiplyAlpha(image);
-    EXPECT_EQ(image.rgba, (std::vector<std::uint8_t>{200, 100, 50, 255, 100, 50, 25, 128, 0, 0, 0, 0}));
+    EXPECT_EQ(image.rgba,
+              (std::vector<std::uint8_t>{200, 100, 50, 255, 100, 50, 25, 128, 0, 0, 0, 0}));
 }
 
 TERRABO_ON_EACH_GL_VERSION(FileTextureTest);

@@ -1,7 +1,7 @@
 // When the lamp model is sure to clamp to white over what is on screen, and
 // when that cannot be shown and the mesh must be lit.
-#include "RendererFixture.h"
 #include "engine/render/LightingBound.h"
+#include "RendererFixture.h"
 
 namespace terrabo::test {
 namespace {
@@ -32,22 +32,40 @@ TEST(LightingBound, OnlyWhatCanBeShownToClampIsDrawnUnlit) {
     };
     const Case cases[] = {
         {"the backdrop at the start", [](Mesh&, MeshMaterial&, SceneLighting&, Mat4&) {}, true},
-        {"a darker material", [](Mesh&, MeshMaterial& m, SceneLighting&, Mat4&) { m.diffuse = {0.5f, 1, 1, 1}; },
+        {"a darker material",
+         [](Mesh&, MeshMaterial& m, SceneLighting&, Mat4&) {
+             m.diffuse = {0.5f, 1, 1, 1};
+         },
          false},
         {"no world ambient",
-         [](Mesh&, MeshMaterial&, SceneLighting& l, Mat4&) { l.worldAmbient = {0, 0, 0, 1}; }, false},
+         [](Mesh&, MeshMaterial&, SceneLighting& l, Mat4&) {
+             l.worldAmbient = {0, 0, 0, 1};
+         },
+         false},
         {"a negative light",
-         [](Mesh&, MeshMaterial&, SceneLighting& l, Mat4&) { l.lights[0].ambient = {-1, 0, 0, 1}; }, false},
-        {"normals that differ", [](Mesh& m, MeshMaterial&, SceneLighting&, Mat4&) { m.vertices[2].normal[0] = 0.1f; },
+         [](Mesh&, MeshMaterial&, SceneLighting& l, Mat4&) {
+             l.lights[0].ambient = {-1, 0, 0, 1};
+         },
+         false},
+        {"normals that differ",
+         [](Mesh& m, MeshMaterial&, SceneLighting&, Mat4&) { m.vertices[2].normal[0] = 0.1f; },
          false},
         {"a corner off the plane",
-         [](Mesh& m, MeshMaterial&, SceneLighting&, Mat4&) { m.vertices[2].position[2] = 40; }, false},
+         [](Mesh& m, MeshMaterial&, SceneLighting&, Mat4&) { m.vertices[2].position[2] = 40; },
+         false},
         {"turned edge-on to the lamp",
-         [](Mesh&, MeshMaterial&, SceneLighting&, Mat4& mv) { mv = mv * Mat4::rotationY(80); }, false},
+         [](Mesh&, MeshMaterial&, SceneLighting&, Mat4& mv) { mv = mv * Mat4::rotationY(80); },
+         false},
         {"entirely behind the camera",
-         [](Mesh&, MeshMaterial&, SceneLighting&, Mat4& mv) { mv = Mat4::translation({0, 0, 805}); }, true},
+         [](Mesh&, MeshMaterial&, SceneLighting&, Mat4& mv) {
+             mv = Mat4::translation({0, 0, 805});
+         },
+         true},
         {"too many vertices to check each frame",
-         [](Mesh& m, MeshMaterial&, SceneLighting&, Mat4&) { m.vertices.resize(65, m.vertices[0]); }, false},
+         [](Mesh& m, MeshMaterial&, SceneLighting&, Mat4&) {
+             m.vertices.resize(65, m.vertices[0]);
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,7 +96,8 @@ TEST_P(RendererTest, TheUnlitProgramDrawsOnlyWhatItMayAndCanBeSwitchedOff) {
     }
     ASSERT_EQ(gl.draws.size(), 4u);
     EXPECT_NE(gl.draws[0].program, gl.draws[1].program);
-    EXPECT_TRUE(gl.draws[0].depthTest && gl.draws[0].cullFace) << "the same depth and culling as lit";
+    EXPECT_TRUE(gl.draws[0].depthTest && gl.draws[0].cullFace)
+        << "the same depth and culling as lit";
     EXPECT_EQ(gl.draws[2].program, gl.draws[1].program);
     EXPECT_TRUE(gl.misuse.empty()) << gl.misuse.front();
 }

@@ -57,10 +57,9 @@ TEST_P(MeshDraw, AttributesPointAtTheirPlaceInTheVertex) {
         auto mesh = squareMesh();
         mesh->wantGpuBuffers = gpu;
         draw3D(*mesh);
-        const std::map<GLuint, std::uintptr_t> expected = {
-            {0, offsetof(MeshVertex, position)},
-            {1, offsetof(MeshVertex, normal)},
-            {2, offsetof(MeshVertex, uv)}};
+        const std::map<GLuint, std::uintptr_t> expected = {{0, offsetof(MeshVertex, position)},
+                                                           {1, offsetof(MeshVertex, normal)},
+                                                           {2, offsetof(MeshVertex, uv)}};
         EXPECT_EQ(gl.attributeOffsets, expected);
     }
 }

@@ -11,7 +11,9 @@ namespace {
 // Points map one to one onto pixels, origin bottom left.
 const Mat4 kPixels = Mat4::orthographic(0, 100, 0, 50, -1, 1);
 
-PixelRect boundsOf(Vec3 lo, Vec3 hi) { return screenBounds(kPixels, lo, hi, 100, 50); }
+PixelRect boundsOf(Vec3 lo, Vec3 hi) {
+    return screenBounds(kPixels, lo, hi, 100, 50);
+}
 
 // The box holds every pixel the rectangle touches, with at most two to spare.
 void expectSnug(PixelRect bounds, PixelRect exact) {
@@ -70,11 +72,24 @@ TEST(DamageTracker, AnythingThatCannotBeBoundedDamagesEverything) {
     const PixelRect whole{0, 0, 100, 50};
     const Draw a{{0, 0, 10, 10}, 1}, b{{20, 0, 10, 10}, 2};
     const std::vector<std::pair<const char*, std::function<PixelRect(DamageTracker&)>>> cases = {
-        {"a draw more", [&](DamageTracker& t) { return frame(t, {a, b, b}); }},
+        {"a draw more",
+         [&](DamageTracker& t) {
+             return frame(t, {a, b, b});
+         }},
         {"a draw less", [&](DamageTracker& t) { return frame(t, {a}); }},
-        {"another clear colour", [&](DamageTracker& t) { return frame(t, {a, b}, 7); }},
-        {"another viewport", [&](DamageTracker& t) { return frame(t, {a, b}, 0, 100, 60); }},
-        {"a reset", [&](DamageTracker& t) { t.reset(); return frame(t, {a, b}); }},
+        {"another clear colour",
+         [&](DamageTracker& t) {
+             return frame(t, {a, b}, 7);
+         }},
+        {"another viewport",
+         [&](DamageTracker& t) {
+             return frame(t, {a, b}, 0, 100, 60);
+         }},
+        {"a reset",
+         [&](DamageTracker& t) {
+             t.reset();
+             return frame(t, {a, b});
+         }},
     };
     for (const auto& [what, next] : cases) {
         DamageTracker tracker;

@@ -112,7 +112,8 @@ TEST(GlFeaturesOf, VersionAndExtensionsOfTheContext) {
     const Case cases[] = {
         {"OpenGL ES 3.2 Mesa 22.3.6", "GL_EXT_blend_minmax", 3, true},
         {"OpenGL ES 3.0 V@415.0", "", 3, true},
-        {"OpenGL ES 2.0 Mesa 22.3.6", "GL_OES_depth24 GL_OES_texture_npot GL_OES_mapbuffer", 2, true},
+        {"OpenGL ES 2.0 Mesa 22.3.6", "GL_OES_depth24 GL_OES_texture_npot GL_OES_mapbuffer", 2,
+         true},
         {"OpenGL ES 2.0 Mesa 23.2 (lima)", "GL_OES_texture_npot", 2, true},
         {"OpenGL ES 2.0 Mesa", "GL_OES_texture_npot_2D GL_EXT_texture_npot", 2, false},
         {"OpenGL ES 2.0", "", 2, false},
@@ -125,8 +126,6 @@ TEST(GlFeaturesOf, VersionAndExtensionsOfTheContext) {
         EXPECT_EQ(f.npotMipmaps, c.npotMipmaps);
     }
 }
-
-
 
 } // namespace
 } // namespace terrabo::test

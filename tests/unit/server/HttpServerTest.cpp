@@ -123,9 +123,10 @@ TEST_F(HttpServerTest, KeepAliveServesManyRequestsOnOneConnection) {
     for (int i = 0; i < 20; ++i) {
         const std::string body = "http://127.0.0.1/zentra/decode.php?address=London";
         const std::string request =
-            i % 2 ? "GET /zentra/decode.php?address=London HTTP/1.1\r\nHost: x\r\n\r\n"
-                  : "POST /zentra/decode.php?address=London HTTP/1.1\r\nHost: x\r\nContent-Length: " +
-                        std::to_string(body.size()) + "\r\n\r\n" + body;
+            i % 2
+                ? "GET /zentra/decode.php?address=London HTTP/1.1\r\nHost: x\r\n\r\n"
+                : "POST /zentra/decode.php?address=London HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                      std::to_string(body.size()) + "\r\n\r\n" + body;
         ASSERT_TRUE(c.send(request));
         std::string answer;
         while (!answer.ends_with("51.50853|-0.12574|London%2C%20England%2C%20United%20Kingdom")) {

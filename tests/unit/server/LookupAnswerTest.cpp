@@ -21,8 +21,8 @@ bool clientSaysNotFound(const std::string& answer) {
     return false;
 }
 
-FoundPlace place(std::string name, std::string region, std::string country, double lat,
-                 double lon, PlaceKind kind = PlaceKind::Settlement) {
+FoundPlace place(std::string name, std::string region, std::string country, double lat, double lon,
+                 PlaceKind kind = PlaceKind::Settlement) {
     FoundPlace p;
     p.placeKind = kind;
     p.name = std::move(name);

@@ -213,7 +213,7 @@ TEST_F(PlaceQueryTest, TyposOnlyWhenNothingElseMatches) {
         {"Pariss", "Paris", "France"},
         {"Londno", "London", "United Kingdom"},
         {"Lodnon", "London"},
-        {"Bengalore", "Bengaluru"},     // an alternate name of a large place
+        {"Bengalore", "Bengaluru"}, // an alternate name of a large place
         {"Sahra", "Sahara"},
         {"Sahr", nullptr},              // four letters: no typo allowed
         {"Germnay", "Germany"},         // countries too

@@ -73,8 +73,9 @@ TEST_F(RealGazetteer, FindsWhatPeopleMean) {
 
 double kilometres(double lat1, double lon1, double lat2, double lon2) {
     const double r = std::numbers::pi / 180;
-    const double a = std::pow(std::sin((lat2 - lat1) * r / 2), 2) +
-                     std::cos(lat1 * r) * std::cos(lat2 * r) * std::pow(std::sin((lon2 - lon1) * r / 2), 2);
+    const double a =
+        std::pow(std::sin((lat2 - lat1) * r / 2), 2) +
+        std::cos(lat1 * r) * std::cos(lat2 * r) * std::pow(std::sin((lon2 - lon1) * r / 2), 2);
     return 2 * 6371 * std::asin(std::sqrt(std::min(1.0, a)));
 }
 
@@ -89,10 +90,10 @@ bool boxHolds(const BoundingBox& b, double lat, double lon) {
 // finds, and how many answers are confidently wrong (found, but elsewhere).
 TEST_F(RealGazetteer, FindsTheTablesOfPlacesFeaturesAirportsAndTypos) {
     const std::map<std::string, double> goals = {
-        {"city", 0.95},   {"capital", 0.97}, {"country", 0.98}, {"region", 0.80},
-        {"sea", 0.80},    {"peak", 0.70},    {"lake", 0.70},    {"island", 0.70},
-        {"range", 0.70},  {"desert", 0.70},  {"river", 0.60},   {"airport", 0.85},
-        {"typo", 0.50},   {"qualifier", 0.70}, {"nowhere", 1.0},
+        {"city", 0.95},  {"capital", 0.97},   {"country", 0.98}, {"region", 0.80},
+        {"sea", 0.80},   {"peak", 0.70},      {"lake", 0.70},    {"island", 0.70},
+        {"range", 0.70}, {"desert", 0.70},    {"river", 0.60},   {"airport", 0.85},
+        {"typo", 0.50},  {"qualifier", 0.70}, {"nowhere", 1.0},
     };
     std::ifstream in(std::filesystem::path(TERRABO_SERVER_TEST_DATA) / "lookups.tsv");
     ASSERT_TRUE(in);
@@ -120,9 +121,10 @@ TEST_F(RealGazetteer, FindsTheTablesOfPlacesFeaturesAirportsAndTypos) {
         if (category == "nowhere") {
             hit = !found;
         } else {
-            hit = found && (kilometres(found->lat, found->lon, std::stod(lat), std::stod(lon)) <=
-                                std::stod(km) ||
-                            (found->bbox && boxHolds(*found->bbox, std::stod(lat), std::stod(lon))));
+            hit =
+                found && (kilometres(found->lat, found->lon, std::stod(lat), std::stod(lon)) <=
+                              std::stod(km) ||
+                          (found->bbox && boxHolds(*found->bbox, std::stod(lat), std::stod(lon))));
         }
         if (hit) {
             ++t.hits;

@@ -25,7 +25,10 @@ using testing::ServerProcess;
 TEST(ServerProcess, ServesLogsAndStopsCleanlyOnSigterm) {
     ServerProcess server({"--port", "0", "--index", testing::smallGazetteerFile()});
     ASSERT_TRUE(server.waitFor("listening on")) << server.log();
-    EXPECT_NE(server.log().find(std::to_string(testing::smallGazetteer().places().size()) + " places"), std::string::npos) << server.log();
+    EXPECT_NE(
+        server.log().find(std::to_string(testing::smallGazetteer().places().size()) + " places"),
+        std::string::npos)
+        << server.log();
     const int port = server.port();
     ASSERT_GT(port, 0);
 
@@ -75,7 +78,10 @@ TEST(ServerProcess, ServesOnASocketHandedOverByTheServiceManager) {
     const auto r = testing::get(port, "/healthz");
     EXPECT_EQ(r.status, 200);
     const std::string metrics = testing::get(port, "/metrics").body;
-    EXPECT_NE(metrics.find("terrabo_index_places " + std::to_string(testing::smallGazetteer().places().size()) + "\n"), std::string::npos) << metrics;
+    EXPECT_NE(metrics.find("terrabo_index_places " +
+                           std::to_string(testing::smallGazetteer().places().size()) + "\n"),
+              std::string::npos)
+        << metrics;
 
     // A socket that does not listen is refused, not waited on.
     const int idle = tcpSocket(false);

@@ -63,9 +63,11 @@ IndexWriter smallGazetteerWriter() {
         p.otherNames = nameVariants(p.name, kind);
         w.addPlace(std::move(p));
     };
-    feature(100, "Lake Baikal", PlaceKind::Lake, 53.5, 108.2, 3000000, "", {{51.4, 55.8, 103.6, 109.9}});
+    feature(100, "Lake Baikal", PlaceKind::Lake, 53.5, 108.2, 3000000, "",
+            {{51.4, 55.8, 103.6, 109.9}});
     // Its box crosses the 180th meridian.
-    feature(101, "Bering Sea", PlaceKind::Sea, 58, -178, 5000000, "", {{51.2, 66.3, 162.3, -157.1}});
+    feature(101, "Bering Sea", PlaceKind::Sea, 58, -178, 5000000, "",
+            {{51.2, 66.3, 162.3, -157.1}});
     feature(102, "Mt. Everest", PlaceKind::Peak, 27.98, 86.92, 3750000, "", std::nullopt);
     feature(103, "Sahara", PlaceKind::Desert, 18.6, 0.35, 15000000, "", {{9.3, 34.3, -17.1, 38.5}});
     feature(104, "Nile", PlaceKind::River, 18.1, 30.9, 940000, "", {{15.6, 30.1, 30.3, 34}});
@@ -94,8 +96,14 @@ IndexWriter smallGazetteerWriter() {
     const auto country = [&](std::string code, std::string name, std::vector<std::string> names,
                              std::vector<std::string> codes, double lat, double lon,
                              uint32_t area) {
-        w.addCountry(
-            {std::move(code), std::move(name), std::move(names), std::move(codes), lat, lon, area, {}});
+        w.addCountry({std::move(code),
+                      std::move(name),
+                      std::move(names),
+                      std::move(codes),
+                      lat,
+                      lon,
+                      area,
+                      {}});
     };
     country("FR", "France", {"France", "French Republic", "République française"}, {"FR", "FRA"},
             46, 2, 551695);

@@ -3,12 +3,12 @@
 // every label leading back to its place, and a sample drawn from the index.
 #include "SmallGazetteer.h"
 
+#include "base/Utf8.h"
 #include "server/LookupAnswer.h"
 #include "server/PercentCoding.h"
 #include "server/Service.h"
 #include "server/Suggestions.h"
 #include "server/TextFold.h"
-#include "base/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -75,9 +75,9 @@ TEST_F(SmallSuggestions, FindsNamesByTheirStartFoldedAndByAnyWord) {
     } cases[] = {
         {"Par", "Paris, Île-de-France, France"}, // then Paris, Texas, then Paraguay
         {"pa", "Paris, Île-de-France, France"},
-        {"zur", "Zürich, Zurich, Switzerland"},        // accents folded away
+        {"zur", "Zürich, Zurich, Switzerland"}, // accents folded away
         {"ZÜR", "Zürich, Zurich, Switzerland"},
-        {"Mün", "Munich, Bavaria, Germany"},            // an alternate name
+        {"Mün", "Munich, Bavaria, Germany"}, // an alternate name
         {"Lod", "Łódź, Łódź Voivodeship, Poland"},
         {"Sankt G", "Sankt Gallen, Saint Gallen, Switzerland"}, // blanks folded too
         {"Gallen", "Sankt Gallen, Saint Gallen, Switzerland"},  // a later word
@@ -98,10 +98,12 @@ TEST_F(SmallSuggestions, FindsNamesByTheirStartFoldedAndByAnyWord) {
 
 TEST_F(SmallSuggestions, RanksByImportanceAndAWholeNameBeforeALaterWord) {
     // Namesakes together, so that one sees which Paris is which.
-    EXPECT_EQ(suggest("Par"), (std::vector<std::string>{"Paris, Île-de-France, France",
-                                                        "Paris, Texas, United States", "Paraguay"}));
-    EXPECT_EQ(suggest("Springf"), (std::vector<std::string>{"Springfield, Massachusetts, United States",
-                                                            "Springfield, Illinois, United States"}));
+    EXPECT_EQ(suggest("Par"),
+              (std::vector<std::string>{"Paris, Île-de-France, France",
+                                        "Paris, Texas, United States", "Paraguay"}));
+    EXPECT_EQ(suggest("Springf"),
+              (std::vector<std::string>{"Springfield, Massachusetts, United States",
+                                        "Springfield, Illinois, United States"}));
     // Rio de Janeiro outnumbers the Niles a hundred times over, yet the
     // name that starts with the text comes first.
     const auto ja = suggest("Jan");
@@ -119,10 +121,10 @@ TEST_F(SmallSuggestions, ForgivesOneMistakeFromTheFourthLetterOn) {
         const char* text;
         const char* expected; // empty: nothing
     } cases[] = {
-        {"Lodn", "London, England, United Kingdom"},   // swapped
-        {"Lindon", "London, England, United Kingdom"}, // wrong letter
+        {"Lodn", "London, England, United Kingdom"},             // swapped
+        {"Lindon", "London, England, United Kingdom"},           // wrong letter
         {"Sprngf", "Springfield, Massachusetts, United States"}, // one left out
-        {"Portlland", "Portland, Oregon, United States"}, // one too many
+        {"Portlland", "Portland, Oregon, United States"},        // one too many
         {"Frnace", "France"},
         {"Lnd", ""}, // three letters: no guessing
         {"Xqzvw", ""},
@@ -167,20 +169,19 @@ TEST_F(SmallSuggestions, ServiceAnswersJsonAndRefusesABadLimit) {
     HttpReply reply = service->handle("GET", "/suggest?q=Par&limit=2");
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.contentType, "application/json");
-    EXPECT_EQ(reply.body,
-              "[{\"label\":\"Paris, Île-de-France, France\",\"name\":\"Paris\","
-              "\"kind\":\"settlement\",\"lat\":48.85341,\"lon\":2.34880},"
-              "{\"label\":\"Paris, Texas, United States\",\"name\":\"Paris\","
-              "\"kind\":\"settlement\",\"lat\":33.66094,\"lon\":-95.55551}]");
+    EXPECT_EQ(reply.body, "[{\"label\":\"Paris, Île-de-France, France\",\"name\":\"Paris\","
+                          "\"kind\":\"settlement\",\"lat\":48.85341,\"lon\":2.34880},"
+                          "{\"label\":\"Paris, Texas, United States\",\"name\":\"Paris\","
+                          "\"kind\":\"settlement\",\"lat\":33.66094,\"lon\":-95.55551}]");
     reply = service->handle("GET", "/suggest?q=Baik");
     EXPECT_NE(reply.body.find("\"kind\":\"lake\""), std::string::npos) << reply.body;
     EXPECT_EQ(service->handle("GET", "/suggest?q=zzzz").body, "[]");
     EXPECT_EQ(service->handle("GET", "/suggest").body, "[]");
     EXPECT_EQ(service->handle("HEAD", "/suggest?q=Par").status, 200);
     EXPECT_EQ(service->handle("POST", "/suggest?q=Par").status, 405);
-    for (const char* bad : {"/suggest?q=Par&limit=0", "/suggest?q=Par&limit=21",
-                            "/suggest?q=Par&limit=x", "/suggest?q=Par&limit=",
-                            "/suggest?q=Par&limit=99999999999999999999", "/suggest?q=%zz"}) {
+    for (const char* bad :
+         {"/suggest?q=Par&limit=0", "/suggest?q=Par&limit=21", "/suggest?q=Par&limit=x",
+          "/suggest?q=Par&limit=", "/suggest?q=Par&limit=99999999999999999999", "/suggest?q=%zz"}) {
         SCOPED_TRACE(bad);
         reply = service->handle("GET", bad);
         EXPECT_EQ(reply.status, 400);
@@ -277,10 +278,11 @@ TEST_F(RealSuggestions, PutsTheExpectedPlacesFirst) {
 
 TEST_F(RealSuggestions, EveryLabelLeadsBackToItsPlace) {
     for (const char* text :
-         {"Par", "Spring", "Lond", "San", "Sant", "New", "Port", "Saint", "St", "Ber", "Lake",
-          "Mount", "Gulf", "Rio", "Al", "Ka", "Ch", "Washing", "Georg", "Kenn", "Intern", "Airp",
-          "Mexi", "Cordob", "Victor", "Alexandr", "Hamilt", "Newc", "Birm", "Camb", "Ly", "Mos",
-          "Tok", "Sea", "Nor", "Sou", "Isla", "Mar", "Cape", "Fort"}) {
+         {"Par",    "Spring",   "Lond",   "San",   "Sant",   "New",  "Port", "Saint",
+          "St",     "Ber",      "Lake",   "Mount", "Gulf",   "Rio",  "Al",   "Ka",
+          "Ch",     "Washing",  "Georg",  "Kenn",  "Intern", "Airp", "Mexi", "Cordob",
+          "Victor", "Alexandr", "Hamilt", "Newc",  "Birm",   "Camb", "Ly",   "Mos",
+          "Tok",    "Sea",      "Nor",    "Sou",   "Isla",   "Mar",  "Cape", "Fort"}) {
         SCOPED_TRACE(text);
         const auto found = suggester->suggest(text, 20);
         EXPECT_FALSE(found.empty());
@@ -308,13 +310,17 @@ TEST_F(RealSuggestions, FindsFiveHundredPlacesByTheirFirstSixtyPercent) {
     } strata[] = {
         {"city", {PlaceKind::Settlement}, 20000, 250},
         {"region", {PlaceKind::Region}, 2000, 60},
-        {"sea", {PlaceKind::Sea, PlaceKind::Ocean, PlaceKind::Gulf, PlaceKind::Bay,
-                 PlaceKind::Strait}, 300, 30},
+        {"sea",
+         {PlaceKind::Sea, PlaceKind::Ocean, PlaceKind::Gulf, PlaceKind::Bay, PlaceKind::Strait},
+         300,
+         30},
         {"lake", {PlaceKind::Lake, PlaceKind::Reservoir}, 300, 25},
         {"peak", {PlaceKind::Peak, PlaceKind::Volcano, PlaceKind::Range}, 400, 30},
         {"island", {PlaceKind::Island, PlaceKind::Archipelago}, 400, 25},
-        {"desert", {PlaceKind::Desert, PlaceKind::River, PlaceKind::Peninsula,
-                    PlaceKind::Plateau}, 300, 25},
+        {"desert",
+         {PlaceKind::Desert, PlaceKind::River, PlaceKind::Peninsula, PlaceKind::Plateau},
+         300,
+         25},
         {"airport", {PlaceKind::Airport}, 1000, 25},
     };
     for (const auto& stratum : strata) {
@@ -328,7 +334,8 @@ TEST_F(RealSuggestions, FindsFiveHundredPlacesByTheirFirstSixtyPercent) {
         });
         pool.resize(std::min(pool.size(), stratum.pool));
         size_t taken = 0;
-        for (size_t i = 0; i < pool.size() && taken < stratum.count; i += pool.size() / stratum.count) {
+        for (size_t i = 0; i < pool.size() && taken < stratum.count;
+             i += pool.size() / stratum.count) {
             // Only names that the full lookup finds as this very place.
             for (size_t j = i; j < pool.size() && j < i + pool.size() / stratum.count; ++j) {
                 const FoundPlace place = foundPlace(*gazetteer, pool[j]);

@@ -1,7 +1,7 @@
+#include "base/Utf8.h"
 #include "server/HtmlText.h"
 #include "server/PercentCoding.h"
 #include "server/TextFold.h"
-#include "base/Utf8.h"
 
 #include <gtest/gtest.h>
 

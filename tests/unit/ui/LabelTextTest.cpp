@@ -24,8 +24,8 @@ int standingOut(const Image& text, Rgb ground) {
         // The tint multiplies: red keeps the red channel only.
         const Rgb seen{static_cast<int>(text.rgba[i] * a + ground.r * (1 - a)),
                        static_cast<int>(ground.g * (1 - a)), static_cast<int>(ground.b * (1 - a))};
-        const int diff = std::abs(seen.r - ground.r) + std::abs(seen.g - ground.g) +
-                         std::abs(seen.b - ground.b);
+        const int diff =
+            std::abs(seen.r - ground.r) + std::abs(seen.g - ground.g) + std::abs(seen.b - ground.b);
         count += diff > 120;
     }
     return count;
@@ -38,8 +38,8 @@ TEST(LabelText, OutlinedRedTextStandsOutOnLandSeaAndSky) {
         const char* name;
         Rgb colour;
     } grounds[] = {
-        {"red desert", {200, 40, 30}}, {"pure red", {255, 0, 0}},  {"deep sea", {8, 24, 70}},
-        {"black sky", {0, 0, 0}},      {"ice", {235, 240, 245}},   {"forest", {40, 80, 30}},
+        {"red desert", {200, 40, 30}}, {"pure red", {255, 0, 0}}, {"deep sea", {8, 24, 70}},
+        {"black sky", {0, 0, 0}},      {"ice", {235, 240, 245}},  {"forest", {40, 80, 30}},
     };
     for (const float scale : {1.0f, 2.0f}) {
         const Image plain = rasterizer.render("Reykjavik", "Arial", 14, scale);

@@ -1,10 +1,10 @@
-#include "../ui/QtApp.h"
-#include "platform/TextField.h"
 #include "backends/qt/AppWindow.h"
+#include "../ui/QtApp.h"
 #include "backends/qt/GlView.h"
 #include "backends/qt/PointScale.h"
 #include "backends/qt/QtTextField.h"
 #include "backends/qt/QtViews.h"
+#include "platform/TextField.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -47,7 +47,8 @@ TEST_F(ScaledWindow, ScreenFitsUniformlyAndCentred) {
         window.resize(c.window);
         app.processEvents();
         EXPECT_DOUBLE_EQ(pointScale(), c.scale) << c.window.width() << "x" << c.window.height();
-        EXPECT_EQ(window.screen()->geometry(), c.screen) << c.window.width() << "x" << c.window.height();
+        EXPECT_EQ(window.screen()->geometry(), c.screen)
+            << c.window.width() << "x" << c.window.height();
     }
 }
 
@@ -65,12 +66,12 @@ TEST_F(ScaledWindow, ScreenFollowsThePortraitShapeOnlyWhenAskedTo) {
         QSize screen;
         QRect placed;
     } cases[] = {
-        {{360, 720}, {320, 640}, {0, 0, 360, 720}},   // PinePhone, Librem 5
-        {{360, 780}, {320, 693}, {0, 0, 360, 780}},   // 1080 x 2340 at scale 3
+        {{360, 720}, {320, 640}, {0, 0, 360, 720}}, // PinePhone, Librem 5
+        {{360, 780}, {320, 693}, {0, 0, 360, 780}}, // 1080 x 2340 at scale 3
         {{320, 568}, {320, 568}, {0, 0, 320, 568}},
-        {{640, 960}, {320, 480}, {0, 0, 640, 960}},   // 2:3 exactly
+        {{640, 960}, {320, 480}, {0, 0, 640, 960}},    // 2:3 exactly
         {{1000, 600}, {320, 480}, {300, 0, 400, 600}}, // wider: bars at the sides
-        {{720, 360}, {320, 480}, {240, 0, 240, 360}}, // turned on its side
+        {{720, 360}, {320, 480}, {240, 0, 240, 360}},  // turned on its side
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.window.width() << "x" << c.window.height());
@@ -108,8 +109,9 @@ TEST_F(ScaledWindow, MouseTouchesArriveInPoints) {
     app.processEvents();
     std::vector<Vec2> points;
     view->setTouchHandler([&](TouchPhaseQt, Vec2 at, int, int) { points.push_back(at); });
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(200, 300), view->mapToGlobal(QPointF(200, 300)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(200, 300),
+                      view->mapToGlobal(QPointF(200, 300)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(view, &press);
     ASSERT_EQ(points.size(), 1u);
     EXPECT_FLOAT_EQ(points[0].x, 100);
@@ -126,7 +128,7 @@ TEST_F(ScaledWindow, KeysAndWheelBecomeRequests) {
     press(Qt::Key_Minus, Qt::NoModifier, "-");
     press(Qt::Key_Plus, Qt::KeypadModifier, "+");
     press(Qt::Key_Q, Qt::ControlModifier, "\x11");
-    press(Qt::Key_Q, Qt::NoModifier, "q");        // nothing
+    press(Qt::Key_Q, Qt::NoModifier, "q");         // nothing
     press(Qt::Key_Minus, Qt::ControlModifier, ""); // nothing
     using R = WindowRequest;
     EXPECT_EQ(requests, (std::vector<R>{R::ZoomIn, R::ZoomIn, R::ZoomOut, R::ZoomIn, R::Quit}));
@@ -134,8 +136,8 @@ TEST_F(ScaledWindow, KeysAndWheelBecomeRequests) {
     requests.clear();
     // A touchpad's small angles add up to one notch; a notch toward the user zooms out.
     for (int angle : {40, 40, 40, -120, 240}) {
-        QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, angle), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, angle),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&window, &wheel);
     }
     EXPECT_EQ(requests, (std::vector<R>{R::ZoomIn, R::ZoomOut, R::ZoomIn, R::ZoomIn}));
@@ -205,9 +207,11 @@ TEST_F(ScaledWindow, OnlyAnotherWidgetTakingTheFocusEndsTheEdit) {
         // Another window taking the keyboard for a while leaves the field its window's focus.
         if (toAnotherWidget)
             other->setFocus(Qt::MouseFocusReason);
-        QFocusEvent out(QEvent::FocusOut, toAnotherWidget ? Qt::MouseFocusReason : Qt::ActiveWindowFocusReason);
+        QFocusEvent out(QEvent::FocusOut,
+                        toAnotherWidget ? Qt::MouseFocusReason : Qt::ActiveWindowFocusReason);
         QApplication::sendEvent(field.widget(), &out);
-        EXPECT_EQ(delegate.ended, toAnotherWidget ? std::vector<std::string>{"Pari"} : std::vector<std::string>{})
+        EXPECT_EQ(delegate.ended,
+                  toAnotherWidget ? std::vector<std::string>{"Pari"} : std::vector<std::string>{})
             << (toAnotherWidget ? "focus to another widget" : "another window active");
         EXPECT_EQ(field.isFirstResponder(), !toAnotherWidget);
     }

@@ -41,8 +41,9 @@ class AdServer {
 };
 
 void release(QWidget* widget) {
-    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(10, 10), widget->mapToGlobal(QPointF(10, 10)),
-                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(10, 10),
+                   widget->mapToGlobal(QPointF(10, 10)), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
     QApplication::sendEvent(widget, &up);
 }
 

@@ -1,7 +1,7 @@
 // The suggestion requests on Qt's network access, against a small local
 // server, and the list widget under the field.
-#include "../ui/QtApp.h"
 #include "backends/qt/QtSuggestions.h"
+#include "../ui/QtApp.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -16,10 +16,11 @@ namespace terrabo {
 namespace {
 
 TEST(SuggestionLabels, ReadsTheLabelsOfAnArrayAndNothingElse) {
-    EXPECT_EQ(suggestionLabels(R"([{"label": "Paris, Île-de-France, France", "lat": 1},
+    EXPECT_EQ(
+        suggestionLabels(R"([{"label": "Paris, Île-de-France, France", "lat": 1},
                                   {"name": "no label"}, {"label": ""}, 3,
                                   {"label": "Paris, Texas, United States"}])"),
-              (std::vector<std::string>{"Paris, Île-de-France, France", "Paris, Texas, United States"}));
+        (std::vector<std::string>{"Paris, Île-de-France, France", "Paris, Texas, United States"}));
     for (const char* other : {"", "[", "{\"label\": \"x\"}", "N|N|N", "[]"})
         EXPECT_TRUE(suggestionLabels(other).empty()) << other;
 }
@@ -63,7 +64,9 @@ class SuggestionSourceTest : public ::testing::Test {
             answers.emplace_back(text, std::move(labels));
         });
     }
-    void request(const std::string& text) { source.request(text, stub.base() + "/suggest?q=" + text); }
+    void request(const std::string& text) {
+        source.request(text, stub.base() + "/suggest?q=" + text);
+    }
     void waitFor(size_t count, int ms = 5000) {
         QElapsedTimer t;
         t.start();
@@ -103,7 +106,8 @@ TEST_F(SuggestionSourceTest, CancelledRequestsNeverAnswer) {
 TEST_F(SuggestionSourceTest, NoServerAnswersWithNothing) {
     QTcpServer closed;
     closed.listen(QHostAddress::LocalHost);
-    const std::string url = "http://127.0.0.1:" + std::to_string(closed.serverPort()) + "/suggest?q=Pa";
+    const std::string url =
+        "http://127.0.0.1:" + std::to_string(closed.serverPort()) + "/suggest?q=Pa";
     closed.close();
     source.request("Pa", url);
     waitFor(1);

@@ -1,14 +1,14 @@
-#include "../ui/QtApp.h"
 #include "backends/qt/QtTextField.h"
+#include "../ui/QtApp.h"
 
 #include <gtest/gtest.h>
 
 namespace terrabo {
 namespace {
 
-const std::string kEmoji = "\xF0\x9F\x98\x80";     // two UTF-16 units
-const std::string kAcute = "e\xCC\x81";            // e and a combining accent
-const std::string kBad = "\xEF\xBF\xBD";            // what half an emoji turns into
+const std::string kEmoji = "\xF0\x9F\x98\x80"; // two UTF-16 units
+const std::string kAcute = "e\xCC\x81";        // e and a combining accent
+const std::string kBad = "\xEF\xBF\xBD";       // what half an emoji turns into
 
 class TextFieldLimit : public ::testing::Test {
   protected:
@@ -22,7 +22,7 @@ class TextFieldLimit : public ::testing::Test {
 TEST_F(TextFieldLimit, TextCutAtTheLimitKeepsWholeCharacters) {
     const struct {
         const char* what;
-        std::string tail;   // after max - 1 letters
+        std::string tail; // after max - 1 letters
         std::string keptTail;
     } cases[] = {
         {"emoji across the limit", kEmoji, ""},
@@ -35,7 +35,8 @@ TEST_F(TextFieldLimit, TextCutAtTheLimitKeepsWholeCharacters) {
         field.setText(head + c.tail);
         EXPECT_EQ(field.text(), head + c.keptTail) << c.what;
     }
-    for (const std::string& text : {"Z\xC3\xBCrich " + kEmoji + kAcute, std::string("\xEF\xBB\xBFParis")}) {
+    for (const std::string& text :
+         {"Z\xC3\xBCrich " + kEmoji + kAcute, std::string("\xEF\xBB\xBFParis")}) {
         field.setText(text);
         EXPECT_EQ(field.text(), text) << "short text kept whole, a byte-order mark included";
     }

@@ -87,7 +87,8 @@ TEST_F(FrameUpdate, AutoZoomMixedWithZoomInStepsStopsInFrontOfTheLimitAndLogs) {
         }
         int framesRun = 0;
         commandBoard().autoZoomPending = 1;
-        while (commandBoard().autoZoomPending && commandBoard().autoZoomSteps < 40 && framesRun < 100) {
+        while (commandBoard().autoZoomPending && commandBoard().autoZoomSteps < 40 &&
+               framesRun < 100) {
             frame();
             ++framesRun;
         }
@@ -162,8 +163,8 @@ TEST_F(FrameUpdate, SwipesChangeTheSpinRateByState) {
         {{false, true, -0.8f}, 'L', {false, true, -1.1f}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.before.swipeR << c.before.swipeL << " " << c.before.xFactor
-                                        << " " << c.swipe);
+        SCOPED_TRACE(testing::Message() << c.before.swipeR << c.before.swipeL << " "
+                                        << c.before.xFactor << " " << c.swipe);
         world->swipeR = c.before.swipeR;
         world->swipeL = c.before.swipeL;
         world->xFactor = c.before.xFactor;
@@ -206,16 +207,18 @@ TEST_F(FrameUpdate, SpinAddsTheRateToTheYAngleAndStaysWithinOneTurn) {
     };
     // Angles under a turn are the plain sums; a whole turn is taken off (or
     // put back) as the angle reaches 360 (or -360).
-    for (const Case& c : {Case{10, 0.5f, 40, 30}, Case{350, 0.5f, 19, 359.5f}, Case{350, 0.5f, 20, 0},
-                          Case{350, 0.5f, 40, 10}, Case{-350, -0.5f, 20, 0}, Case{-350, -0.5f, 40, -10},
-                          Case{-10, 0.5f, 40, 10}, Case{359.9f, 1.4f, 1, 1.29998779f},
-                          Case{-1, -1100.0f, 1, -21}}) {
+    for (const Case& c : {Case{10, 0.5f, 40, 30}, Case{350, 0.5f, 19, 359.5f},
+                          Case{350, 0.5f, 20, 0}, Case{350, 0.5f, 40, 10}, Case{-350, -0.5f, 20, 0},
+                          Case{-350, -0.5f, 40, -10}, Case{-10, 0.5f, 40, 10},
+                          Case{359.9f, 1.4f, 1, 1.29998779f}, Case{-1, -1100.0f, 1, -21}}) {
         world->globe->setRotation({10, c.start, -5});
         world->xFactor = c.rate;
         commandBoard().spinOn = 1;
         frames(c.frames);
-        EXPECT_EQ(globeRotation(), (Vec3{10, c.end, -5})) << c.start << " + " << c.frames << " x " << c.rate;
-        EXPECT_FALSE(std::signbit(globeRotation().y) && globeRotation().y == 0) << c.start << ": a whole turn ends at 0, not -0";
+        EXPECT_EQ(globeRotation(), (Vec3{10, c.end, -5}))
+            << c.start << " + " << c.frames << " x " << c.rate;
+        EXPECT_FALSE(std::signbit(globeRotation().y) && globeRotation().y == 0)
+            << c.start << ": a whole turn ends at 0, not -0";
     }
     commandBoard().spinOn = 0;
     frames(10);
@@ -428,7 +431,8 @@ TEST_F(FrameUpdate, RunningTurnOverwritesTheSpinWhichContinuesFromItsEnd) {
     EXPECT_EQ(globeRotation(), (Vec3{0, 180, 0}));
     for (int i = 1; i <= 59; ++i) {
         frame();
-        EXPECT_NEAR(globeRotation().y, 180 - 270 * static_cast<float>(i) / 60.0f, 0.05f) << "frame " << i;
+        EXPECT_NEAR(globeRotation().y, 180 - 270 * static_cast<float>(i) / 60.0f, 0.05f)
+            << "frame " << i;
     }
     frame();
     EXPECT_EQ(globeRotation(), (Vec3{0, -90, -45}));

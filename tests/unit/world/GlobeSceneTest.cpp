@@ -12,7 +12,8 @@ namespace {
 void writeModel(const std::string& dir) {
     pod::Scene scene;
     pod::Mesh mesh;
-    const float v[3][8] = {{0, 0, 0, 0, 0, 1, 0, 0}, {1, 0, 0, 0, 0, 1, 1, 0}, {0, 1, 0, 0, 0, 1, 0, 1}};
+    const float v[3][8] = {
+        {0, 0, 0, 0, 0, 1, 0, 0}, {1, 0, 0, 0, 0, 1, 1, 0}, {0, 1, 0, 0, 0, 1, 0, 1}};
     mesh.interleaved.resize(sizeof v);
     std::memcpy(mesh.interleaved.data(), v, sizeof v);
     mesh.numVertices = 3;
@@ -32,11 +33,12 @@ void writeModel(const std::string& dir) {
     scene.nodes = {globe, ball};
     const auto bytes = pod::write(scene);
     std::ofstream(dir + "/Balls.pod", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 class GlobeScene : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Director::reset();
         commandBoard() = CommandBoard{};

@@ -1,9 +1,9 @@
 #include "WorldFixture.h"
 
 #include "app/AppContext.h"
+#include "app/overlay/TerraboLayer.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
-#include "app/overlay/TerraboLayer.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@ namespace {
 
 // Every text becomes a small white block; the texts asked for are kept.
 class FakeRasterizer : public TextRasterizer {
-public:
+  public:
     Image render(const std::string& text, const std::string& font, float size, float) override {
         requests.push_back(text + "|" + font + "|" + std::to_string(static_cast<int>(size)));
         Image image;
@@ -26,7 +26,7 @@ public:
 
 // Every image file decodes to a 64-point square.
 class SquareImages : public ImageLoader {
-public:
+  public:
     std::optional<Image> load(const std::string&) override {
         Image image;
         image.width = image.height = 64;
@@ -37,7 +37,7 @@ public:
 
 // The overlay as the app starts it, on a screen of the given height.
 class OverlayFixture {
-public:
+  public:
     explicit OverlayFixture(float height, bool withImages = false) {
         commandBoard() = CommandBoard{};
         appContext() = AppContext{};
@@ -172,12 +172,14 @@ TEST_P(OverlayLayout, ControlsSitAtTheirPositionsAndScales) {
     }
 
     // Menu order, which is also the items' z-order.
-    const Node* items[] = {o.zoomInButton, o.zoomOutButton, o.serButt, more, o.flagButt, o.homeLocButt};
+    const Node* items[] = {o.zoomInButton, o.zoomOutButton, o.serButt,
+                           more,           o.flagButt,      o.homeLocButt};
     for (int z = 0; z < 6; ++z) {
         EXPECT_EQ(menu->children()[static_cast<std::size_t>(z)].get(), items[z]);
         EXPECT_EQ(items[z]->zOrder(), z);
     }
-    const char* pressed[] = {"Zoom In1.png", "Zoom Out1.png", nullptr, "more2.png", "blue2.png", "h2.png"};
+    const char* pressed[] = {"Zoom In1.png", "Zoom Out1.png", nullptr,
+                             "more2.png",    "blue2.png",     "h2.png"};
     for (int i = 0; i < 6; ++i) {
         const Sprite* p = static_cast<const MenuItem*>(items[i])->pressedSprite();
         if (pressed[i])
@@ -197,7 +199,8 @@ TEST_P(OverlayLayout, ControlsSitAtTheirPositionsAndScales) {
     EXPECT_EQ(commandBoard().spinOn, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(ScreenHeights, OverlayLayout, testing::Values(480.0f, 568.0f, 600.0f, 640.0f, 693.0f));
+INSTANTIATE_TEST_SUITE_P(ScreenHeights, OverlayLayout,
+                         testing::Values(480.0f, 568.0f, 600.0f, 640.0f, 693.0f));
 
 // The found place ends at the view's centre; the pin's tip, 30 points left of
 // and 35 below the button's centre, points at it on every height, and the
@@ -348,7 +351,8 @@ TEST(Overlay, PlaceLabelTextFollowsTheDetailsMarker) {
         EXPECT_EQ(label.zOrder(), 1);
         const auto& kids = app.overlay->children();
         const auto at = [&](const Node* n) {
-            return std::find_if(kids.begin(), kids.end(), [n](const auto& k) { return k.get() == n; });
+            return std::find_if(kids.begin(), kids.end(),
+                                [n](const auto& k) { return k.get() == n; });
         };
         EXPECT_EQ(at(&label), at(app.menu()) + 1) << "drawn right above the menu";
         std::vector<std::string> expectedLog{"flag"};
@@ -399,8 +403,16 @@ TEST(OverlayGestures, LastThresholdCrossingDecides) {
     };
     const Case cases[] = {
         {"past +50 and back", {{100, 200}, {160, 200}, {120, 200}}, 1, 0, {"good swipe  RRR"}},
-        {"past +50 then -50", {{100, 200}, {160, 200}, {40, 200}}, 0, 1, {"good swipe  RRR", "good swipe  LLLL"}},
-        {"every move past it", {{100, 200}, {151, 200}, {152, 200}}, 1, 0, {"good swipe  RRR", "good swipe  RRR"}},
+        {"past +50 then -50",
+         {{100, 200}, {160, 200}, {40, 200}},
+         0,
+         1,
+         {"good swipe  RRR", "good swipe  LLLL"}},
+        {"every move past it",
+         {{100, 200}, {151, 200}, {152, 200}},
+         1,
+         0,
+         {"good swipe  RRR", "good swipe  RRR"}},
         {"vertical travel", {{100, 100}, {100, 400}}, 0, 0, {}},
     };
     for (const Case& c : cases) {
@@ -436,7 +448,7 @@ TEST(OverlayGestures, PlainTapStopsTheSpinOnlyInsideTheBand) {
         bool stops;
     };
     const Case cases[] = {
-        {480, 100, false}, {480, 101, true}, {480, 429, true}, {480, 430, false},
+        {480, 100, false}, {480, 101, true},  {480, 429, true}, {480, 430, false},
         {480, 20, false},  {568, 431, false}, {568, 250, true}, {600, 550, false},
     };
     for (const Case& c : cases) {
@@ -476,10 +488,7 @@ TEST(OverlayGestures, DoubleTapResetsTheViewTripleTapIsPlain) {
     };
     const Case cases[] = {
         {2, 200, 1, 0}, // reset, then its lift stops the spin in the band
-        {2, 50, 1, 1},
-        {2, 450, 1, 1},
-        {3, 200, 0, 0},
-        {3, 50, 0, 1},
+        {2, 50, 1, 1},  {2, 450, 1, 1}, {3, 200, 0, 0}, {3, 50, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.taps << " taps at y " << c.y);

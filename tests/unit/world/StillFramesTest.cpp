@@ -19,11 +19,14 @@ TEST_F(StillFrames, OnlyFramesThatMoveSomethingChangeTheScene) {
         {"spinning", [](Node3D&) { commandBoard().spinOn = 1; }, true},
         {"stopped, nothing asked", [](Node3D&) {}, false},
         {"a camera reset at home", [](Node3D&) { commandBoard().camResetPending = 1; }, false},
-        {"a swipe that only changes the spin rate", [](Node3D&) { commandBoard().swipeRightPending = 1; },
-         false},
+        {"a swipe that only changes the spin rate",
+         [](Node3D&) { commandBoard().swipeRightPending = 1; }, false},
         {"a zoom step", [](Node3D&) { commandBoard().zoomInPending = 1; }, true},
         {"a turn running",
-         [](Node3D& globe) { globe.runAction(std::make_shared<RotateBy>(1.0f, Vec3{0, 30, 0})); }, true},
+         [](Node3D& globe) {
+             globe.runAction(std::make_shared<RotateBy>(1.0f, Vec3{0, 30, 0}));
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

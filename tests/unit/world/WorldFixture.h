@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/world/CommandBoard.h"
+#include "app/world/TerraboWorld.h"
 #include "engine/Director.h"
 #include "engine3d/WorldLayer.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
-#include "app/world/CommandBoard.h"
-#include "app/world/TerraboWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace terrabo {
 
 // Collects log lines for the length of a test.
 class LogCapture {
-public:
+  public:
     LogCapture() {
         setLogToStderr(false);
         setLogSink([this](const std::string& line) { lines.push_back(line); });
@@ -32,7 +32,7 @@ public:
 
 // A resource folder of its own for each test, removed afterwards.
 class TempDir {
-public:
+  public:
     TempDir() {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         path_ = std::filesystem::temp_directory_path() /
@@ -43,7 +43,7 @@ public:
     ~TempDir() { std::filesystem::remove_all(path_); }
     std::string path() const { return path_.string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -51,7 +51,7 @@ private:
 // scheduled before the scene starts, driven frame by frame at 1/60 s. The
 // model file is absent, so the test gives the world a globe of its own.
 class WorldFrames : public testing::Test {
-protected:
+  protected:
     static constexpr double kFrame = 1.0 / 60.0;
 
     void SetUp() override {

@@ -47,14 +47,14 @@ TEST(HistorySearch, AQueryWithoutAnAnswerIsNoHit) {
 // What older runs stored for a mistyped text: its not-found answer would
 // contain every shorter text typed later.
 const std::vector<std::string> kPoisoned = {
-    "Pariszzzzz", "N|N|N",                 // not found
-    "Paris",      "48.85|2.35|Paris FR",   // found later, or by a newer run
-    "Lyonnn",     "45|4|Nowhere near",     // a capital N in the details: not a place either
-    "Lyon",       "45.76|4.83|Lyon",       //
-    "Romeo",      "",                      // an empty answer
-    "Rome",       "41.9|12.5|Rome",        //
-    "Oslo",       "1|2",                   // too few fields
-    "Bergen",     "60.39|5.32|Bergen",     //
+    "Pariszzzzz", "N|N|N",               // not found
+    "Paris",      "48.85|2.35|Paris FR", // found later, or by a newer run
+    "Lyonnn",     "45|4|Nowhere near",   // a capital N in the details: not a place either
+    "Lyon",       "45.76|4.83|Lyon",     //
+    "Romeo",      "",                    // an empty answer
+    "Rome",       "41.9|12.5|Rome",      //
+    "Oslo",       "1|2",                 // too few fields
+    "Bergen",     "60.39|5.32|Bergen",   //
 };
 
 TEST(HistorySearch, AStoredAnswerThatReportsNoPlaceIsNeverAHit) {

@@ -14,9 +14,9 @@ TEST(LocationFix, OnlyFiniteDegreesOnTheEarthAreUsable) {
         double lat, lon;
         bool usable;
     } cases[] = {
-        {0, 0, true},          {-33.25, 151.5, true}, {90, 180, true},  {-90, -180, true},
+        {0, 0, true},          {-33.25, 151.5, true}, {90, 180, true},   {-90, -180, true},
         {90.000001, 0, false}, {-91, 0, false},       {0, 180.5, false}, {0, -181, false},
-        {1e308, 0, false},     {inf, 0, false},       {0, -inf, false}, {nan, 0, false},
+        {1e308, 0, false},     {inf, 0, false},       {0, -inf, false},  {nan, 0, false},
         {0, nan, false},
     };
     for (const auto& c : cases)

@@ -8,7 +8,7 @@ namespace terrabo {
 namespace {
 
 class FakeSource final : public SuggestionSource {
-public:
+  public:
     void setAnswerHandler(Answer answer) override { answer_ = std::move(answer); }
     void request(const std::string& text, const std::string& url) override {
         asked.push_back(text);
@@ -24,12 +24,12 @@ public:
     std::vector<std::string> asked, urls;
     int cancels = 0;
 
-private:
+  private:
     Answer answer_;
 };
 
 class FakeList final : public SuggestionList {
-public:
+  public:
     Rect frame() const override { return {}; }
     void setFrame(Rect) override {}
     void addSubview(View&) override {}
@@ -44,7 +44,7 @@ public:
 
     bool inWindow = true;
 
-private:
+  private:
     std::vector<std::string> labels_;
     int row_ = -1;
 };

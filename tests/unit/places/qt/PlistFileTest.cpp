@@ -180,7 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
                     wrap("<array><string lang=\"en\">Paris</string></array>"), std::nullopt},
         FixtureCase{"attribute on the array", wrap("<array id=\"1\"><string>a</string></array>"),
                     std::nullopt},
-        FixtureCase{"attribute flood on a string", wrap("<array><string" + attributes(80'000) + ">Paris</string></array>"), std::nullopt},
+        FixtureCase{"attribute flood on a string",
+                    wrap("<array><string" + attributes(80'000) + ">Paris</string></array>"),
+                    std::nullopt},
         FixtureCase{"attribute flood on the root",
                     std::string(kHeader) + "<plist" + attributes(9) + "><array/></plist>",
                     std::nullopt},
@@ -214,11 +216,38 @@ TEST_F(PlistFileTest, FileOverSixteenMebibytesIsNotReadAtAll) {
 // Any list written comes back equal; pieces chosen where writers and readers
 // of XML usually slip.
 TEST_F(PlistFileTest, EveryWrittenListReadsBackExactly) {
-    const std::vector<std::string> pieces = {
-        "\xEF\xBB\xBF", "\r", "\r\n", "\n", "\t", " ", "  ", "]]>", "<", ">", "&", "&amp;",
-        "&#13;", "<!--", "-->", "<?x?>", "\"", "'", "Paris", "a", "|", "%20", "\xC3\xA9",
-        "e\xCC\x81", "\xF0\x9F\x8C\x8D", "\xEF\xBF\xBD", "\xE2\x80\xA8", "\x7F",
-        "\xEF\xBF\xBC", "</string>", "<string>", "N|N|N"};
+    const std::vector<std::string> pieces = {"\xEF\xBB\xBF",
+                                             "\r",
+                                             "\r\n",
+                                             "\n",
+                                             "\t",
+                                             " ",
+                                             "  ",
+                                             "]]>",
+                                             "<",
+                                             ">",
+                                             "&",
+                                             "&amp;",
+                                             "&#13;",
+                                             "<!--",
+                                             "-->",
+                                             "<?x?>",
+                                             "\"",
+                                             "'",
+                                             "Paris",
+                                             "a",
+                                             "|",
+                                             "%20",
+                                             "\xC3\xA9",
+                                             "e\xCC\x81",
+                                             "\xF0\x9F\x8C\x8D",
+                                             "\xEF\xBF\xBD",
+                                             "\xE2\x80\xA8",
+                                             "\x7F",
+                                             "\xEF\xBF\xBC",
+                                             "</string>",
+                                             "<string>",
+                                             "N|N|N"};
     std::mt19937 random(20261211);
     for (int round = 0; round < 300; ++round) {
         std::vector<std::string> list(random() % 6);
@@ -249,7 +278,11 @@ TEST_F(PlistFileTest, EveryReadSeesWhatIsOnDiskNow) {
         std::vector<std::string> items;
     } cases[] = {
         {"another program replaced it, same size and time",
-         [&] { sameSizeAndTime({"Lyon", "1|2|b"}); }, State::Array, {"Lyon", "1|2|b"}},
+         [&] {
+             sameSizeAndTime({"Lyon", "1|2|b"});
+         },
+         State::Array,
+         {"Lyon", "1|2|b"}},
         {"rewritten in place, same size and time",
          [&] {
              struct stat before {};
@@ -260,7 +293,8 @@ TEST_F(PlistFileTest, EveryReadSeesWhatIsOnDiskNow) {
              const timespec times[2] = {before.st_atim, before.st_mtim};
              ::utimensat(AT_FDCWD, file.c_str(), times, 0);
          },
-         State::Array, {"Rome", "1|2|a"}},
+         State::Array,
+         {"Rome", "1|2|a"}},
         {"damaged", [&] { put(file, "<plist><array><string>"); }, State::NotAnArray, {}},
         {"removed", [&] { QFile::remove(QString::fromStdString(file)); }, State::Missing, {}},
     };
