@@ -16,6 +16,8 @@ packages=(
   glslang-tools apitrace
   xvfb xauth x11-apps xdotool dbus-daemon fonts-liberation xplanet-images imagemagick
   wrk nginx-light curl clang libclang-rt-14-dev
+  # The one format of the C++ sources, checked by the tests.
+  clang-format
   libfreetype-dev chromium
   nodejs python3
   # Packaging: the .deb and the checks of its menu entry and metadata.
