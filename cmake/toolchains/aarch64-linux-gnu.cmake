@@ -28,3 +28,7 @@ endif()
 if(NOT DEFINED QT_HOST_PATH)
   set(QT_HOST_PATH /usr CACHE PATH "Where Qt's host tools are")
 endif()
+
+# Every part is built by this one compiler, so GCC 10's change to how a pair
+# of floats is passed concerns no caller; its note is only noise.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
