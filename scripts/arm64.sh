@@ -65,16 +65,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-qemu-aarch64-static build-arm64/server/terrabo-server --port 0 --quiet 2>"$work/server.log" &
-server_pid=$!
-port=
-for _ in $(seq 1200); do
-  port="$(sed -n 's|.*listening on http://127.0.0.1:\([0-9]*\).*|\1|p' "$work/server.log")"
-  [ -n "$port" ] && break
-  kill -0 "$server_pid" 2>/dev/null || { cat "$work/server.log"; fail "terrabo-server ended"; }
-  sleep 0.05
-done
-[ -n "$port" ] || fail "terrabo-server does not listen"
+source scripts/installed_server.sh
+start_server qemu-aarch64-static build-arm64/server/terrabo-server
 answer="$(curl -s --max-time 30 "http://127.0.0.1:$port/zentra/decode.php?address=Paris")"
 [[ "$answer" =~ ^48\.[0-9]+\|2\.[0-9]+\| ]] || fail "lookup of Paris answered '$answer'"
 echo "arm64: terrabo-server under qemu-aarch64-static answered Paris: $answer"
