@@ -1,5 +1,6 @@
 #include "backends/qt/QtRuntime.h"
 
+#include "backends/qt/Application.h"
 #include "backends/qt/GlView.h"
 #include "backends/qt/LifecycleMonitor.h"
 #include "backends/qt/QtLogging.h"
@@ -24,7 +25,7 @@
 namespace terrabo {
 
 struct QtRuntime::State {
-    std::unique_ptr<QApplication> app;
+    std::unique_ptr<Application> app;
     std::unique_ptr<LifecycleMonitor> lifecycle;
     std::unique_ptr<TerminationSignals> termination;
 };
@@ -60,7 +61,7 @@ QtRuntime::QtRuntime(int& argc, char** argv, bool verbose, bool scripted)
     if (!verbose)
         QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     catchStartupFailures();
-    state_->app = std::make_unique<QApplication>(argc, argv);
+    state_->app = std::make_unique<Application>(argc, argv);
     endStartup();
     QCoreApplication::setApplicationName(QStringLiteral("terrabo"));
     QCoreApplication::setOrganizationName(QStringLiteral("terrabo"));
