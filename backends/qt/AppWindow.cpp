@@ -43,15 +43,23 @@ AppWindow::AppWindow(QSize screenPoints) : points_(screenPoints), screen_(new QW
 }
 
 AppWindow::~AppWindow() {
-    // A hosted page's window is embedded in this window's: the page goes
-    // first, while both windows are whole, and never with the window.
-    for (WebHost* host : findChildren<WebHost*>())
-        delete host;
-    // So do the other widgets held in windows of their own (under Wayland).
+    // Widgets held in windows of their own (the web page; under Wayland the
+    // widgets over the globe) go before this window does, and web pages
+    // first of all, while every window around them is whole: a page deleted
+    // with its carrier's window already gone crashes Qt 6.4 in clearFocus.
     QList<QPointer<QObject>> hosted;
     for (QWidget* container : findChildren<QWidget*>())
         if (QObject* widget = container->property(kHostedWidgetProperty).value<QObject*>())
             hosted.append(widget);
+    QList<QPointer<WebHost>> pages;
+    for (WebHost* host : findChildren<WebHost*>())
+        pages.append(host);
+    for (const QPointer<QObject>& widget : hosted)
+        if (widget)
+            for (WebHost* host : widget->findChildren<WebHost*>())
+                pages.append(host);
+    for (const QPointer<WebHost>& host : pages)
+        delete host.data();
     for (const QPointer<QObject>& widget : hosted)
         delete widget.data();
 }
