@@ -1,5 +1,6 @@
 #include "backends/qt/LifecycleMonitor.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWindowStateChangeEvent>
@@ -45,7 +46,9 @@ bool LifecycleMonitor::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     case QEvent::WindowDeactivate:
-        if (active_) {
+        // The app's own alert takes the activation but keeps the app in front:
+        // the globe goes on behind it, as it does under a phone's alert.
+        if (active_ && !ownModalUp()) {
             active_ = false;
             call(handlers_.willResignActive);
         }
@@ -63,6 +66,12 @@ bool LifecycleMonitor::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return false;
+}
+
+bool LifecycleMonitor::ownModalUp() const {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && window_ && modal != window_ && modal->parentWidget() &&
+           modal->parentWidget()->window() == window_;
 }
 
 void LifecycleMonitor::checkClock() {

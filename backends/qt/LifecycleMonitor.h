@@ -35,6 +35,7 @@ class LifecycleMonitor final : public QObject {
 
   private:
     void checkClock();
+    bool ownModalUp() const;
 
     QPointer<QWidget> window_;
     LifecycleHandlers handlers_;

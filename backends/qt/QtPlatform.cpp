@@ -2,6 +2,7 @@
 
 #include "backends/qt/AppWindow.h"
 #include "backends/qt/DirectorBinding.h"
+#include "backends/qt/PointScale.h"
 #include "backends/qt/QtBanner.h"
 #include "backends/qt/QtSuggestions.h"
 #include "backends/qt/QtTextField.h"
@@ -9,6 +10,7 @@
 #include "backends/qt/QtWebPanel.h"
 #include "platform/Resources.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,6 +20,10 @@
 #include <cstdlib>
 
 namespace terrabo {
+namespace {
+// An alert's text in the screen's points, as big as the screen is scaled.
+constexpr double kAlertFontPoints = 14;
+} // namespace
 
 QtPlatform::QtPlatform(ScreenInfo screen)
     : screen_(std::move(screen)), quitContext_(std::make_unique<QObject>()) {}
@@ -141,6 +147,13 @@ void QtPlatform::showAlert(const std::string& title, const std::string& message,
     box->setInformativeText(QString::fromStdString(message));
     box->addButton(QString::fromStdString(button), QMessageBox::AcceptRole);
     box->setWindowModality(Qt::WindowModal);
+    // A separate window: the screen's scale does not reach it by itself.
+    setPointFontSize(box, kAlertFontPoints);
+    // Without a window manager nobody gives the keyboard back to the window.
+    QObject::connect(box, &QMessageBox::finished, window_, [window = window_] {
+        if (window && window->isVisible() && !QApplication::activeModalWidget())
+            window->activateWindow();
+    });
     box->open();
     alerts_.emplace_back(box);
 }
