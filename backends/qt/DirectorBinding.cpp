@@ -153,9 +153,10 @@ bool DirectorBinding::frame() {
     if (manual_ || !view_)
         return false;
     director_.tickFrame();
-    if (sceneRevision() == drawnRevision_)
+    const bool settling = view_->takeSettlingPaint();
+    if (sceneRevision() == drawnRevision_ && !settling)
         return false;
-    if (view_->canPresentRegion() && !wholeFrames_) {
+    if (!settling && view_->canPresentRegion() && !wholeFrames_) {
         presentOwnFrame();
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "backends/qt/AppWindow.h"
 #include "backends/qt/PointScale.h"
+#include "backends/qt/TapShield.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -251,7 +252,15 @@ void GlView::initializeGL() {
 
 void GlView::resizeGL(int, int) {
     snapshotDue_ = true;
+    settlingPaints_ = kSettlingPaints;
     backBufferKept_ = false;
+}
+
+bool GlView::takeSettlingPaint() {
+    if (settlingPaints_ <= 0)
+        return false;
+    --settlingPaints_;
+    return true;
 }
 
 bool GlView::canPresentRegion() const {
@@ -357,12 +366,21 @@ bool GlView::event(QEvent* e) {
         for (const QEventPoint& p : touch->points()) {
             const Vec2 where = toPoint(p.position());
             const int id = p.id();
+            if (shieldedTouches_.contains(id) && p.state() != QEventPoint::Pressed) {
+                if (p.state() == QEventPoint::Released || e->type() == QEvent::TouchCancel)
+                    shieldedTouches_.remove(id);
+                continue;
+            }
             if (e->type() == QEvent::TouchCancel) {
                 deliverTouch(TouchPhaseQt::Cancelled, where, 1, id);
                 continue;
             }
             switch (p.state()) {
             case QEventPoint::Pressed:
+                if (tapShielded()) {
+                    shieldedTouches_.insert(id);
+                    break;
+                }
                 deliverTouch(TouchPhaseQt::Began, where, countTap(p.position()), id);
                 break;
             case QEventPoint::Updated:
@@ -390,7 +408,7 @@ static bool synthesised(const QMouseEvent* e) {
 }
 
 void GlView::mousePressEvent(QMouseEvent* e) {
-    if (synthesised(e) || e->button() != Qt::LeftButton)
+    if (synthesised(e) || e->button() != Qt::LeftButton || tapShielded())
         return;
     mouseDown_ = true;
     deliverTouch(TouchPhaseQt::Began, toPoint(e->position()), countTap(e->position()), -1);

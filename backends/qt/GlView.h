@@ -9,6 +9,7 @@
 #include <QOpenGLWindow>
 #include <QPointF>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
@@ -88,6 +89,10 @@ class GlView final : public QOpenGLWindow {
     // buffer follow the window's size, so a resized window is painted once
     // through the window system first.
     bool canPresentRegion() const;
+    // After a resize, X11 can go on showing the old picture, black around
+    // it, in a window whose new size was already painted once: it is
+    // painted whole a few frames more, whether anything changed or not.
+    bool takeSettlingPaint();
     void presentRegion(int x, int y, int width, int height) const {
         backBuffer_.presentRegion(x, y, width, height);
     }
@@ -129,6 +134,8 @@ class GlView final : public QOpenGLWindow {
     BackBuffer backBuffer_;
     bool backBufferKept_ = false;
     QSize paintedSize_; // of the last frame the window system painted
+    static constexpr int kSettlingPaints = 15;
+    int settlingPaints_ = 0;
     QTimer timer_;
     QElapsedTimer pace_;
     qint64 due_ = 0; // nanoseconds on pace_ at which the next frame is due
@@ -141,6 +148,7 @@ class GlView final : public QOpenGLWindow {
     bool suspended_ = false;
     bool glReady_ = false;
     bool mouseDown_ = false;
+    QSet<int> shieldedTouches_; // fingers whose press was held back
     // Tap counting: taps in quick succession at one place.
     QElapsedTimer lastTapClock_;
     QPointF lastTapPoint_;

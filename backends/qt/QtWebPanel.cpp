@@ -1,5 +1,7 @@
 #include "backends/qt/QtWebPanel.h"
 
+#include "backends/qt/TapShield.h"
+
 #include "backends/qt/WebEngineModule.h"
 #include "backends/qt/WebHost.h"
 #include "platform/Log.h"
@@ -44,7 +46,10 @@ QtWebPanel::QtWebPanel(QWidget* root, WebPanelOwner& owner) : WidgetView<WebPane
     setPointStyleSheet(root, root->styleSheet() + QString::fromLatin1(kBarSizes));
     indicator_ = root->findChild<QProgressBar*>("activityIndicator");
     if (auto* done = root->findChild<QPushButton*>("doneButton"))
-        QObject::connect(done, &QPushButton::clicked, root, [&owner] { owner.doneAction(); });
+        QObject::connect(done, &QPushButton::clicked, root, [&owner] {
+            shieldNextTaps();
+            owner.doneAction();
+        });
     // The file holds a placeholder: the web engine is made only when a panel opens.
     QWidget* placeholder = root->findChild<QWidget*>("myWebView");
     auto* page = new QWidget;
