@@ -103,8 +103,7 @@ void TerraboLayer::screenDidResize() {
     layoutTopRow();
     if (flagButt && flagButt->position() != kFlagHidden)
         flagButt->setPosition(flagShownPosition());
-    if (label)
-        label->setPosition(labelPosition());
+    fitPlaceLabel();
     if (webDisplayView)
         webDisplayView->setFrame(panelFrame());
     if (bannerView)

@@ -31,6 +31,7 @@ class TerraboLayer : public WorldLayer,
     ~TerraboLayer() override;
 
     void initializeContols() override;
+    void update(float dt) override;
 
     // Touch gestures on the scene.
     void touchesBegan(const TouchSet& touches) override;
@@ -101,6 +102,8 @@ class TerraboLayer : public WorldLayer,
     std::unique_ptr<std::vector<std::string>> arr;
     std::unique_ptr<std::vector<std::string>> placeArr;
     std::unique_ptr<LocationGetter> locationGetter;
+    // Seconds the home button has been pulsing while the position is sought.
+    float homePulse = 0.0f;
     bool left1 = false;
     bool right1 = false;
     WebView* myWebView = nullptr;
@@ -111,8 +114,11 @@ class TerraboLayer : public WorldLayer,
     static constexpr Vec2 kFlagHidden{190.0f, -275.0f};
     // Where it shows it, and the place label beside it, on the current screen:
     // (190, 275) and (205, 270) on a 480-point one.
+    // A label too wide for that place starts right of the pin, or, wider
+    // still, goes under the place, shrunk to fit the screen if it must.
     static Vec2 flagShownPosition();
-    static Vec2 labelPosition();
+    static Vec2 labelPosition(float labelWidth = 0.0f);
+    void fitPlaceLabel();
 
     // The screen took another size: everything that keeps to its edges or its
     // centre moves along.

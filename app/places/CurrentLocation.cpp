@@ -3,10 +3,13 @@
 #include "app/overlay/TerraboLayer.h"
 #include "app/places/LocationGetter.h"
 #include "app/world/CommandBoard.h"
+#include "engine/Menu.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 
+#include <cmath>
 #include <cstdio>
+#include <numbers>
 
 namespace terrabo {
 
@@ -24,6 +27,22 @@ void TerraboLayer::homeLocAxn() {
     locationGetter = std::make_unique<LocationGetter>(appContext().location);
     locationGetter->setDelegate(this);
     locationGetter->startUpdates();
+}
+
+void TerraboLayer::update(float dt) {
+    WorldLayer::update(dt);
+    // The service can take half a minute to answer or give up: the home
+    // button pulses meanwhile, as the web panel's indicator turns.
+    if (!homeLocButt)
+        return;
+    if (locationGetter && locationGetter->waiting()) {
+        homePulse += dt;
+        const double wave = std::cos(2 * std::numbers::pi * homePulse);
+        homeLocButt->setOpacity(static_cast<std::uint8_t>(std::lround(170 + 85 * wave)));
+    } else if (homePulse > 0.0f) {
+        homePulse = 0.0f;
+        homeLocButt->setOpacity(255);
+    }
 }
 
 void TerraboLayer::newPhysicalLocation(const LocationFix& location) {

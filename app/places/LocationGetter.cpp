@@ -22,6 +22,7 @@ void LocationGetter::startUpdates() {
         return;
     locationManager_->setDelegate(this);
     locationManager_->setDesiredAccuracyKilometer();
+    waiting_ = true;
     locationManager_->startUpdatingLocation();
 }
 
@@ -32,11 +33,13 @@ void LocationGetter::didUpdateToLocation(LocationManager& manager, const Locatio
         return;
     }
     manager.stopUpdatingLocation();
+    waiting_ = false;
     if (delegate_)
         delegate_->newPhysicalLocation(location);
 }
 
 void LocationGetter::didFailWithError(LocationManager& manager) {
+    waiting_ = false;
     if (appContext().platform)
         appContext().platform->showAlert("Error", "location could not be determined.", "OK");
     manager.stopUpdatingLocation();

@@ -34,6 +34,8 @@ class LocationGetter final : public LocationManagerDelegate {
     void setLocationManager(std::unique_ptr<LocationManager> m) { locationManager_ = std::move(m); }
 
     void startUpdates();
+    // A request is open: no fix and no error yet.
+    bool waiting() const { return waiting_; }
 
     void didUpdateToLocation(LocationManager& manager, const LocationFix& location,
                              const LocationFix* previous) override;
@@ -43,6 +45,7 @@ class LocationGetter final : public LocationManagerDelegate {
     LocationService* service_;
     LocationGetterDelegate* delegate_ = nullptr;
     std::unique_ptr<LocationManager> locationManager_;
+    bool waiting_ = false;
 };
 
 } // namespace terrabo
