@@ -24,6 +24,9 @@ packages=(
   dpkg-dev file desktop-file-utils appstream strace
   # The Wayland platform, and a headless compositor to test it under.
   qt6-wayland weston
+  # The live checks under Phosh's compositor: it, its screenshots, a virtual
+  # keyboard, and wlroots' example that closes a window as the shell does.
+  phoc wtype grim xwayland libwlroots-examples
   # Labels in Chinese, Japanese and Korean: the smallest font with all three.
   fonts-wqy-microhei
 )

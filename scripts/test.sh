@@ -8,7 +8,9 @@ bash scripts/setup.sh
 TERRABO_WERROR=ON bash scripts/build.sh
 if [ -z "${DISPLAY:-}" ] && [ -z "${TERRABO_UNDER_XVFB:-}" ]; then
   export TERRABO_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  # -noreset: an X server starts over whenever its last client leaves, and a
+  # GUI test that connects just then finds no display.
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
 fi
 cd build
 ctest --output-on-failure -j "$(nproc)" "$@"
