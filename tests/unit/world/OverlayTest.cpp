@@ -6,6 +6,7 @@
 #include "engine/Menu.h"
 
 #include <algorithm>
+#include <set>
 
 namespace terrabo {
 namespace {
@@ -16,12 +17,13 @@ class FakeRasterizer : public TextRasterizer {
     Image render(const std::string& text, const std::string& font, float size, float) override {
         requests.push_back(text + "|" + font + "|" + std::to_string(static_cast<int>(size)));
         Image image;
-        image.width = 8;
+        image.width = charWidth > 0 ? charWidth * static_cast<int>(text.size()) : 8;
         image.height = 4;
-        image.rgba.assign(8 * 4 * 4, 255);
+        image.rgba.assign(static_cast<std::size_t>(image.width) * 4 * 4, 255);
         return image;
     }
     std::vector<std::string> requests;
+    int charWidth = 0; // pixels a character; 0: every text 8 wide
 };
 
 // Every image file decodes to a 64-point square.
@@ -359,6 +361,83 @@ TEST(Overlay, PlaceLabelTextFollowsTheDetailsMarker) {
         if (c.logsEntered)
             expectedLog.push_back("entered: Paris");
         EXPECT_EQ(app.log.lines, expectedLog);
+    }
+}
+
+TEST(Overlay, LongPlaceLabelsKeepClearOfThePinAndInsideTheScreen) {
+    // The pin's ink ends 13 points right of its tip at x 160.
+    struct Case {
+        int characters; // 7 points each
+        Vec2 position;
+        float scale;
+    };
+    const Case cases[] = {
+        {5, {205, 270}, 1.0f},                       // beside the flag, as always
+        {9, {205, 270}, 1.0f},                       // 63 points: still clear of the pin
+        {20, {173 + 70, 270}, 1.0f},                 // starts right of the pin
+        {30, {160, 275 - 35 - 14}, 1.0f},            // too wide beside it: under the place
+        {60, {160, 275 - 35 - 14}, 312.0f / 420.0f}, // shrunk to the screen
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.characters);
+        OverlayFixture app(480);
+        app.rasterizer.charWidth = 7;
+        app.markPlace(std::string(static_cast<std::size_t>(c.characters), 'x'));
+        ASSERT_NE(app.overlay->label, nullptr);
+        const Label& label = *app.overlay->label;
+        EXPECT_EQ(label.position(), c.position);
+        EXPECT_FLOAT_EQ(label.scaleX(), c.scale);
+        const float left = label.position().x - label.contentSize().width * c.scale / 2;
+        const float right = label.position().x + label.contentSize().width * c.scale / 2;
+        EXPECT_GE(left, 4.0f);
+        EXPECT_LE(right, 316.0f);
+        if (label.position().y == 270) {
+            EXPECT_GE(left, 173.0f) << "beside the flag, clear of its pin";
+        }
+    }
+}
+
+// A location service that answers only when told to.
+class HeldLocation : public LocationService {
+  public:
+    std::unique_ptr<LocationManager> createManager() override {
+        struct Handle : LocationManager {
+            explicit Handle(HeldLocation& s) : service(s) {}
+            void setDelegate(LocationManagerDelegate* d) override { service.delegate = d; }
+            void setDesiredAccuracyKilometer() override {}
+            void startUpdatingLocation() override {}
+            void stopUpdatingLocation() override {}
+            HeldLocation& service;
+        };
+        return std::make_unique<Handle>(*this);
+    }
+    LocationManagerDelegate* delegate = nullptr;
+};
+
+TEST(Overlay, HomeButtonPulsesWhileThePositionIsSought) {
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the service fails" : "a fix arrives");
+        OverlayFixture app(480);
+        HeldLocation service;
+        MenuItem& home = *app.overlay->homeLocButt;
+        app.overlay->locationGetter = std::make_unique<LocationGetter>(&service);
+        app.overlay->locationGetter->setDelegate(app.overlay.get());
+        app.overlay->locationGetter->startUpdates();
+        std::set<int> seen;
+        for (int i = 0; i < 60; ++i) {
+            app.frame();
+            seen.insert(home.opacity());
+        }
+        EXPECT_GT(seen.size(), 10u) << "the opacity moves";
+        EXPECT_LT(*seen.begin(), 128) << "and dims well below full";
+        ASSERT_NE(service.delegate, nullptr);
+        auto& manager = *app.overlay->locationGetter->locationManager();
+        if (fails)
+            service.delegate->didFailWithError(manager);
+        else
+            service.delegate->didUpdateToLocation(manager, {48.85, 2.35}, nullptr);
+        app.frame();
+        EXPECT_EQ(home.opacity(), 255);
     }
 }
 
