@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QApplication>
+#include "backends/qt/Application.h"
 
 namespace terrabo::test {
 
-// One widget application for the whole binary, off screen unless told otherwise.
+// One widget application for the whole binary, the app's own kind, off
+// screen unless told otherwise.
 inline QApplication& qtApp() {
     static int argc = 1;
     static char name[] = "ui_tests";
@@ -12,7 +13,7 @@ inline QApplication& qtApp() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Never destroyed: at exit Qt's own globals may already be gone.
-    static auto* app = new QApplication(argc, argv);
+    static auto* app = new Application(argc, argv);
     return *app;
 }
 
