@@ -2,6 +2,10 @@
 
 #include "automation/core/ScriptTarget.h"
 
+#include <QPointF>
+
+#include <map>
+
 namespace terrabo {
 
 class RunningApp;
@@ -14,6 +18,7 @@ class ScriptedApp final : public automation::ScriptTarget {
 
     void frames(int count, double dt) override;
     void touch(automation::TouchPhase phase, float x, float y, int taps) override;
+    void finger(automation::TouchPhase phase, int id, float x, float y) override;
     bool button(const std::string& name, std::string& error) override;
     void type(const std::string& text) override;
     void pressReturn() override;
@@ -40,6 +45,8 @@ class ScriptedApp final : public automation::ScriptTarget {
     RunningApp& app_;
     long long frame_ = 0;
     automation::NetworkAnswer network_;
+    // Fingers of the script's touch screen that are down, in view pixels.
+    std::map<int, QPointF> fingers_;
 };
 
 // The state object of a scripted run, read from the live objects.

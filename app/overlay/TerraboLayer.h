@@ -3,6 +3,7 @@
 #include "app/places/LocationGetter.h"
 #include "app/places/SearchSuggestions.h"
 #include "base/Vec.h"
+#include "engine/Pinch.h"
 #include "engine3d/WorldLayer.h"
 #include "platform/Banner.h"
 #include "platform/TextField.h"
@@ -36,6 +37,7 @@ class TerraboLayer : public WorldLayer,
     void touchesBegan(const TouchSet& touches) override;
     void touchesMoved(const TouchSet& touches) override;
     void touchesEnded(const TouchSet& touches) override;
+    void touchesCancelled(const TouchSet& touches) override;
     void stopAxn();
 
     // Zoom buttons, flag and place label.
@@ -121,6 +123,14 @@ class TerraboLayer : public WorldLayer,
     Rect bannerFrame() const;
 
   private:
+    // Two fingers on the scene: a pinch zooms, and is never also a swipe or a tap.
+    void fingerBegan(const Touch& touch, bool alone);
+    void startPinch();
+    PinchTracker pinch_;
+    // The swipe flags as they stood when the pinch's first finger landed.
+    bool left1AtStart_ = false;
+    bool right1AtStart_ = false;
+
     void layoutTopRow();
     void hideFlag();
     void closeSearchField();
