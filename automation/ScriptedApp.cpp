@@ -27,6 +27,8 @@ using automation::BoardCell;
 
 ScriptedApp::ScriptedApp(ScriptedRun& run) : run_(run), app_(run.app()) {}
 
+ScriptedApp::~ScriptedApp() = default;
+
 void ScriptedApp::frames(int count, double dt) {
     DirectorBinding* binding = app_.platform().binding();
     for (int i = 0; i < count && !run_.endedWith(); ++i) {
@@ -69,9 +71,10 @@ void ScriptedApp::finger(automation::TouchPhase phase, int id, float x, float y)
     GlView* view = app_.platform().glView();
     if (!view)
         return;
-    static const QPointingDevice screen(
-        QStringLiteral("scripted touch screen"), 1, QInputDevice::DeviceType::TouchScreen,
-        QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 10, 0);
+    if (!touchScreen_)
+        touchScreen_ = std::make_unique<QPointingDevice>(
+            QStringLiteral("scripted touch screen"), 1, QInputDevice::DeviceType::TouchScreen,
+            QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 10, 0);
     const QPointF at(x * pointScale(), y * pointScale());
     const bool first = fingers_.empty();
     QEventPoint::State state = QEventPoint::Updated;
@@ -101,7 +104,7 @@ void ScriptedApp::finger(automation::TouchPhase phase, int id, float x, float y)
         type = QEvent::TouchBegin;
     else if (fingers_.empty())
         type = QEvent::TouchEnd;
-    QTouchEvent event(type, &screen, Qt::NoModifier, points);
+    QTouchEvent event(type, touchScreen_.get(), Qt::NoModifier, points);
     QCoreApplication::sendEvent(view, &event);
     app_.runtime().processEvents();
 }

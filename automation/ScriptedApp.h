@@ -5,6 +5,9 @@
 #include <QPointF>
 
 #include <map>
+#include <memory>
+
+class QPointingDevice;
 
 namespace terrabo {
 
@@ -15,6 +18,7 @@ class ScriptedRun;
 class ScriptedApp final : public automation::ScriptTarget {
   public:
     explicit ScriptedApp(ScriptedRun& run);
+    ~ScriptedApp() override;
 
     void frames(int count, double dt) override;
     void touch(automation::TouchPhase phase, float x, float y, int taps) override;
@@ -45,7 +49,8 @@ class ScriptedApp final : public automation::ScriptTarget {
     RunningApp& app_;
     long long frame_ = 0;
     automation::NetworkAnswer network_;
-    // Fingers of the script's touch screen that are down, in view pixels.
+    // The script's touch screen, and its fingers that are down, in view pixels.
+    std::unique_ptr<QPointingDevice> touchScreen_;
     std::map<int, QPointF> fingers_;
 };
 
