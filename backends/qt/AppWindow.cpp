@@ -116,8 +116,8 @@ void AppWindow::fitScreen() {
     const int h = static_cast<int>(std::lround(points_.height() * scale));
     screen_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
     if (changed)
-        qInfo("screen: %d x %d points, %g pixels a point", points_.width(), points_.height(),
-              scale);
+        qDebug("screen: %d x %d points, %g pixels a point", points_.width(), points_.height(),
+               scale);
     if (changed && screenChanged_)
         screenChanged_(points_);
     applyPointScale(screen_);

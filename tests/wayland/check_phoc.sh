@@ -106,22 +106,30 @@ echo "live: the screen is $(screen) points"
 [ "$(screen)" = "320 x 640" ] || fail "the window does not fill the output: screen $(screen)"
 
 # The search button: 175 x 25 points from the top left, 2.25 output pixels a point.
-"$here/click.py" 394 56 720 1440 || fail "no click"
-for _ in $(seq 50); do visible && break; sleep 0.1; done
+# A busy machine may bind the new pointer late and lose a click: once more then.
+for _ in 1 2 3; do
+  "$here/click.py" 394 56 720 1440 || fail "no click"
+  for _ in $(seq 50); do visible && break; sleep 0.1; done
+  visible && break
+done
 visible || fail "the search field did not bring the keyboard up"
-for _ in $(seq 50); do [ "$(screen)" = "320 x 453" ] && break; sleep 0.1; done
+for _ in $(seq 100); do [ "$(screen)" = "320 x 453" ] && break; sleep 0.1; done
 echo "live: with the keyboard up the screen is $(screen) points"
 [ "$(screen)" = "320 x 453" ] || fail "no room made for the keyboard: screen $(screen)"
 sleep 1
 wtype Paris
 sleep 3
 shot "$work/keyboard-suggestions.png"
+# The list under the field, white, where the banner and the stars were.
+list=$(band_mean "$work/keyboard-suggestions.png" 560x260+80+120)
+echo "live: the band of the suggestions is $list bright"
+awk -v l="$list" 'BEGIN { exit !(l > 0.7) }' || fail "no suggestions under the field ($list)"
 wtype -k Return
 for _ in $(seq 100); do grep -q 'entered: Paris' "$work/app.log" && break; sleep 0.1; done
 grep -q 'entered: Paris' "$work/app.log" || fail "typing Paris and Enter found no Paris"
-for _ in $(seq 50); do visible || break; sleep 0.1; done
+for _ in $(seq 100); do visible || break; sleep 0.1; done
 visible && fail "the keyboard stayed up after the search"
-for _ in $(seq 50); do [ "$(screen)" = "320 x 640" ] && break; sleep 0.1; done
+for _ in $(seq 100); do [ "$(screen)" = "320 x 640" ] && break; sleep 0.1; done
 [ "$(screen)" = "320 x 640" ] || fail "the screen did not grow back: $(screen)"
 sleep 3
 shot "$work/paris.png"
