@@ -43,7 +43,9 @@ void TerraboLayer::touchesBegan(const TouchSet& touches) {
 void TerraboLayer::fingerBegan(const Touch& touch, bool alone) {
     left1AtStart_ = left1;
     right1AtStart_ = right1;
-    if (alone && touch.tapCount == 2) {
+    spinOnAtStart_ = commandBoard().spinOn;
+    doubleTapped_ = alone && touch.tapCount == 2;
+    if (doubleTapped_) {
         commandBoard().viewResetPending = 1;
         commandBoard().spinOn = 1;
         hideFlag();
@@ -55,12 +57,14 @@ void TerraboLayer::fingerBegan(const Touch& touch, bool alone) {
 }
 
 // The second finger takes the first one's gesture back: what it swiped is
-// not delivered, and its lift stops nothing. A double tap has reset the view
-// already when its finger landed; that stays.
+// not delivered, the spin is as it was, and its lift stops nothing. A double
+// tap has reset the view already when its finger landed; that stays.
 void TerraboLayer::startPinch() {
     logLine("pinch");
     left1 = left1AtStart_;
     right1 = right1AtStart_;
+    if (!doubleTapped_)
+        commandBoard().spinOn = spinOnAtStart_;
 }
 
 void TerraboLayer::touchesMoved(const TouchSet& touches) {

@@ -9,6 +9,7 @@
 #include "platform/TextField.h"
 #include "platform/WebPanel.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -127,9 +128,11 @@ class TerraboLayer : public WorldLayer,
     void fingerBegan(const Touch& touch, bool alone);
     void startPinch();
     PinchTracker pinch_;
-    // The swipe flags as they stood when the pinch's first finger landed.
+    // What the pinch's first finger found when it landed.
     bool left1AtStart_ = false;
     bool right1AtStart_ = false;
+    std::uint8_t spinOnAtStart_ = 0;
+    bool doubleTapped_ = false;
 
     void layoutTopRow();
     void hideFlag();

@@ -586,46 +586,44 @@ TEST(OverlayPinch, SpanRatioZoomsTheCameraWithinTheLimits) {
 // A pinch is never also a swipe, a tap or a double tap; the spin goes on as
 // with the zoom buttons.
 TEST(OverlayPinch, SecondFingerTakesTheFirstFingersGestureBack) {
+    const auto swipe = [](float from, float to) {
+        return [from, to](OverlayFixture& a) {
+            a.finger(TouchPhase::Began, 2, from, 240);
+            a.finger(TouchPhase::Moved, 2, to, 240);
+        };
+    };
+    const auto land = [](int taps) {
+        return [taps](OverlayFixture& a) { a.finger(TouchPhase::Began, 2, 160, 240, taps); };
+    };
     struct Case {
         const char* what;
         std::function<void(OverlayFixture&)> first; // the first finger, before the second lands
-        std::uint8_t spinOnBefore;
+        std::uint8_t spinOnBefore, spinOnAfter;
         std::uint8_t viewReset;
     };
     const Case cases[] = {
-        {"tap in the band", [](OverlayFixture& a) { a.finger(TouchPhase::Began, 2, 160, 240); }, 1,
-         0},
-        {"tap in the band, spin off",
-         [](OverlayFixture& a) { a.finger(TouchPhase::Began, 2, 160, 240); }, 0, 0},
-        {"swipe right",
-         [](OverlayFixture& a) {
-             a.finger(TouchPhase::Began, 2, 60, 240);
-             a.finger(TouchPhase::Moved, 2, 200, 240);
-         },
-         1, 0},
-        {"swipe left",
-         [](OverlayFixture& a) {
-             a.finger(TouchPhase::Began, 2, 200, 240);
-             a.finger(TouchPhase::Moved, 2, 60, 240);
-         },
-         1, 0},
-        // The reset came as the finger landed; what is left of it, the stop
-        // at its lift, is not.
-        {"double tap in the band",
-         [](OverlayFixture& a) { a.finger(TouchPhase::Began, 2, 160, 240, 2); }, 0, 1},
+        {"tap in the band", land(1), 1, 1, 0},
+        {"tap in the band, spin off", land(1), 0, 0, 0},
+        {"swipe right", swipe(60, 200), 1, 1, 0},
+        {"swipe left", swipe(200, 60), 1, 1, 0},
+        // The swipe had started the spin while the finger moved.
+        {"swipe right, spin off", swipe(60, 200), 0, 0, 0},
+        {"swipe left, spin off", swipe(200, 60), 0, 0, 0},
+        // The reset came as the finger landed and stays; what is left of
+        // it, the stop at its lift, is not.
+        {"double tap in the band", land(2), 0, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         OverlayFixture app(480);
         commandBoard().spinOn = c.spinOnBefore;
         c.first(app);
-        const std::uint8_t spinOn = commandBoard().spinOn;
         app.finger(TouchPhase::Began, 3, 250, 300);
         app.finger(TouchPhase::Moved, 3, 260, 320);
         app.finger(TouchPhase::Ended, 3, 260, 320);
         app.finger(TouchPhase::Moved, 2, 40, 250); // one finger left: still the pinch
         app.finger(TouchPhase::Ended, 2, 40, 250);
-        EXPECT_EQ(commandBoard().spinOn, spinOn);
+        EXPECT_EQ(commandBoard().spinOn, c.spinOnAfter);
         EXPECT_EQ(commandBoard().swipeLeftPending, 0);
         EXPECT_EQ(commandBoard().swipeRightPending, 0);
         EXPECT_FALSE(app.overlay->left1);
