@@ -134,9 +134,10 @@ for _ in $(seq 100); do [ "$(screen)" = "320 x 640" ] && break; sleep 0.1; done
 sleep 3
 shot "$work/paris.png"
 kill -0 $app_pid 2>/dev/null || fail "the app ended"
+# At the phone's own size in points of its display, as the README shows them.
 if [ -n "$pictures" ]; then
-  cp "$work/start.png" "$pictures/phoc-360x720-start.png"
-  cp "$work/keyboard-suggestions.png" "$pictures/phoc-360x720-keyboard-suggestions.png"
-  cp "$work/paris.png" "$pictures/phoc-360x720-paris.png"
+  for name in start keyboard-suggestions paris; do
+    convert "$work/$name.png" -resize 50% -strip "$pictures/phoc-360x720-$name.png"
+  done
 fi
 echo "all passed under phoc with squeekboard"
