@@ -5,6 +5,7 @@
 #include "automation/ScriptedRun.h"
 #include "backends/qt/DirectorBinding.h"
 #include "backends/qt/GlView.h"
+#include "backends/qt/PointScale.h"
 #include "backends/qt/QtSuggestions.h"
 #include "engine/Director.h"
 #include "engine/Menu.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointingDevice>
+#include <QTouchEvent>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -23,6 +26,8 @@ using automation::AppEvent;
 using automation::BoardCell;
 
 ScriptedApp::ScriptedApp(ScriptedRun& run) : run_(run), app_(run.app()) {}
+
+ScriptedApp::~ScriptedApp() = default;
 
 void ScriptedApp::frames(int count, double dt) {
     DirectorBinding* binding = app_.platform().binding();
@@ -57,6 +62,50 @@ void ScriptedApp::touch(automation::TouchPhase phase, float x, float y, int taps
         break;
     }
     view->deliverTouch(p, {x, y}, taps, 0);
+    app_.runtime().processEvents();
+}
+
+// Fingers come as a touch screen's events to the view, all of them in each
+// event, the others standing still, as the window system sends them.
+void ScriptedApp::finger(automation::TouchPhase phase, int id, float x, float y) {
+    GlView* view = app_.platform().glView();
+    if (!view)
+        return;
+    if (!touchScreen_)
+        touchScreen_ = std::make_unique<QPointingDevice>(
+            QStringLiteral("scripted touch screen"), 1, QInputDevice::DeviceType::TouchScreen,
+            QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 10, 0);
+    const QPointF at(x * pointScale(), y * pointScale());
+    const bool first = fingers_.empty();
+    QEventPoint::State state = QEventPoint::Updated;
+    switch (phase) {
+    case automation::TouchPhase::Began:
+        state = QEventPoint::Pressed;
+        fingers_[id] = at;
+        break;
+    case automation::TouchPhase::Moved:
+        fingers_[id] = at;
+        break;
+    case automation::TouchPhase::Ended:
+    case automation::TouchPhase::Cancelled:
+        state = QEventPoint::Released;
+        fingers_.erase(id);
+        break;
+    }
+    QList<QEventPoint> points{QEventPoint(id, state, at, view->mapToGlobal(at))};
+    for (const auto& [other, where] : fingers_)
+        if (other != id)
+            points.append(
+                QEventPoint(other, QEventPoint::Stationary, where, view->mapToGlobal(where)));
+    QEvent::Type type = QEvent::TouchUpdate;
+    if (phase == automation::TouchPhase::Cancelled)
+        type = QEvent::TouchCancel;
+    else if (first)
+        type = QEvent::TouchBegin;
+    else if (fingers_.empty())
+        type = QEvent::TouchEnd;
+    QTouchEvent event(type, touchScreen_.get(), Qt::NoModifier, points);
+    QCoreApplication::sendEvent(view, &event);
     app_.runtime().processEvents();
 }
 

@@ -2,6 +2,13 @@
 
 #include "automation/core/ScriptTarget.h"
 
+#include <QPointF>
+
+#include <map>
+#include <memory>
+
+class QPointingDevice;
+
 namespace terrabo {
 
 class RunningApp;
@@ -11,9 +18,11 @@ class ScriptedRun;
 class ScriptedApp final : public automation::ScriptTarget {
   public:
     explicit ScriptedApp(ScriptedRun& run);
+    ~ScriptedApp() override;
 
     void frames(int count, double dt) override;
     void touch(automation::TouchPhase phase, float x, float y, int taps) override;
+    void finger(automation::TouchPhase phase, int id, float x, float y) override;
     bool button(const std::string& name, std::string& error) override;
     void type(const std::string& text) override;
     void pressReturn() override;
@@ -40,6 +49,9 @@ class ScriptedApp final : public automation::ScriptTarget {
     RunningApp& app_;
     long long frame_ = 0;
     automation::NetworkAnswer network_;
+    // The script's touch screen, and its fingers that are down, in view pixels.
+    std::unique_ptr<QPointingDevice> touchScreen_;
+    std::map<int, QPointF> fingers_;
 };
 
 // The state object of a scripted run, read from the live objects.

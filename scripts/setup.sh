@@ -24,9 +24,12 @@ packages=(
   dpkg-dev file desktop-file-utils appstream strace
   # The Wayland platform, and a headless compositor to test it under.
   qt6-wayland weston
-  # The live checks under Phosh's compositor: it, its screenshots, a virtual
-  # keyboard, and wlroots' example that closes a window as the shell does.
-  phoc wtype grim xwayland libwlroots-examples
+  # A phone's own stack: its compositor (whose seat comes with Xwayland), its
+  # keyboard, typing through the virtual keyboard, pictures of the output, and
+  # gdbus to ask the keyboard whether it shows.
+  phoc squeekboard xwayland wtype grim libglib2.0-bin
+  # wlroots' example that closes a window as the shell's overview does (live checks).
+  libwlroots-examples
   # Labels in Chinese, Japanese and Korean: the smallest font with all three.
   fonts-wqy-microhei
 )

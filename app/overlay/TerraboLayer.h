@@ -3,11 +3,13 @@
 #include "app/places/LocationGetter.h"
 #include "app/places/SearchSuggestions.h"
 #include "base/Vec.h"
+#include "engine/Pinch.h"
 #include "engine3d/WorldLayer.h"
 #include "platform/Banner.h"
 #include "platform/TextField.h"
 #include "platform/WebPanel.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +39,7 @@ class TerraboLayer : public WorldLayer,
     void touchesBegan(const TouchSet& touches) override;
     void touchesMoved(const TouchSet& touches) override;
     void touchesEnded(const TouchSet& touches) override;
+    void touchesCancelled(const TouchSet& touches) override;
     void stopAxn();
 
     // Zoom buttons, flag and place label.
@@ -127,6 +130,16 @@ class TerraboLayer : public WorldLayer,
     Rect bannerFrame() const;
 
   private:
+    // Two fingers on the scene: a pinch zooms, and is never also a swipe or a tap.
+    void fingerBegan(const Touch& touch, bool alone);
+    void startPinch();
+    PinchTracker pinch_;
+    // What the pinch's first finger found when it landed.
+    bool left1AtStart_ = false;
+    bool right1AtStart_ = false;
+    std::uint8_t spinOnAtStart_ = 0;
+    bool doubleTapped_ = false;
+
     void layoutTopRow();
     void hideFlag();
     void closeSearchField();

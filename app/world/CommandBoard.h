@@ -20,6 +20,10 @@ struct CommandBoard {
     std::uint8_t turnPending = 0;
     std::uint8_t zoomInPending = 0;
     std::uint8_t zoomOutPending = 0;
+    // Two fingers' zoom since the world last looked: the factor by which the
+    // camera's height over the globe is to shrink (above 1: closer). Writers
+    // multiply it in; 0 asks nothing.
+    float pinchZoom = 0.0f;
 };
 
 // The process-wide board.

@@ -6,6 +6,7 @@
 #include "engine3d/RotateBy.h"
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace terrabo {
@@ -21,6 +22,23 @@ constexpr float kBaseSpin = 0.5f;
 constexpr double kSpinIncrement = 0.3;
 constexpr float kTurnSeconds = 1.0f;
 constexpr float kTurn = 360.0f;
+// The model's globe: where it stands and its radius.
+constexpr float kGlobeZ = -5.0f;
+constexpr float kGlobeRadius = 1.45f;
+// The buttons have no far limit; two fingers stop where the backdrop would
+// no longer fill the view.
+constexpr float kPinchFarLimit = 31.4f;
+
+// The camera after two fingers zoomed by factor: its height over the surface
+// it faces shrinks by the factor, so the ground under the fingers keeps their
+// scale. Between the near limit and the far one, or where the camera already
+// stood beyond them, so a pinch never makes it jump.
+float pinchedCameraZ(float z, float factor, float globeZ) {
+    const float surface = globeZ + kGlobeRadius;
+    const float height = std::max(z - surface, 0.01f);
+    const float wanted = surface + height / factor;
+    return std::clamp(wanted, std::min(kNearLimit, z), std::max(kPinchFarLimit, z));
+}
 
 } // namespace
 
@@ -43,6 +61,13 @@ void TerraboWorld::update(float) {
         }
         board.zoomOutPending = 0;
     }
+
+    if (board.pinchZoom > 0.0f && cam) {
+        const Vec3 at = cam->location();
+        const float globeZ = globe ? globe->location().z : kGlobeZ;
+        cam->setLocation({at.x, at.y, pinchedCameraZ(at.z, board.pinchZoom, globeZ)});
+    }
+    board.pinchZoom = 0.0f;
 
     // One swipe a frame; a leftward one waits while a rightward one is pending.
     if (board.swipeRightPending) {

@@ -33,6 +33,12 @@ struct Swipe {
     int steps = 10;
     friend bool operator==(const Swipe&, const Swipe&) = default;
 };
+struct Pinch {
+    float x = 0, y = 0;     // the centre between the fingers
+    float from = 0, to = 0; // their distance apart
+    int steps = 10;
+    friend bool operator==(const Pinch&, const Pinch&) = default;
+};
 struct Button {
     std::string name;
     friend bool operator==(const Button&, const Button&) = default;
@@ -121,7 +127,7 @@ using Command =
                  command::App, command::Network, command::LocationFix, command::LocationError,
                  command::Board, command::LogClear, command::RequestsClear, command::State,
                  command::Expect, command::Screenshot, command::Window, command::Key,
-                 command::Wheel, command::SuggestionsWait, command::Suggestion>;
+                 command::Wheel, command::SuggestionsWait, command::Suggestion, command::Pinch>;
 
 struct ParsedLine {
     enum class Kind { Blank, Command, Error };

@@ -180,6 +180,20 @@ Command parseSwipe(LineParser& p) {
     return c;
 }
 
+Command parsePinch(LineParser& p) {
+    command::Pinch c;
+    c.x = p.coordinate(p.word("X"), "X");
+    c.y = p.coordinate(p.word("Y"), "Y");
+    c.from = p.coordinate(p.word("FROM"), "FROM");
+    c.to = p.coordinate(p.word("TO"), "TO");
+    if (c.from < 0 || c.to < 0)
+        p.fail("bad distance, expected a number >= 0");
+    if (std::optional<std::string_view> steps = p.optionalWord())
+        c.steps = static_cast<int>(p.integer(*steps, "step count", 0, 100'000));
+    p.end();
+    return c;
+}
+
 Command parseButton(LineParser& p) {
     const std::string_view name = p.word("NAME");
     if (!isScriptButton(name))
@@ -410,6 +424,7 @@ constexpr Syntax kSyntax[] = {
     {"wheel", "wheel STEPS"},
     {"suggestions", "suggestions wait [SECONDS]"},
     {"suggestion", "suggestion N"},
+    {"pinch", "pinch X Y FROM TO [STEPS]"},
 };
 
 Command parseCommand(std::string_view name, std::string_view usage, std::string_view afterName,
@@ -468,6 +483,8 @@ Command parseCommand(std::string_view name, std::string_view usage, std::string_
         return parseSuggestions(p);
     if (name == "suggestion")
         return parseSuggestion(p);
+    if (name == "pinch")
+        return parsePinch(p);
     // screenshot: the file name may hold blanks.
     const std::string_view file = words.rest();
     if (file.empty())

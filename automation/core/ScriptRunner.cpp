@@ -59,6 +59,21 @@ void swipe(const command::Swipe& s, ScriptTarget& target) {
     target.touch(TouchPhase::Ended, s.x2, s.y2, 1);
 }
 
+// Two fingers on a horizontal line through the centre, the left one finger 1.
+void pinch(const command::Pinch& p, ScriptTarget& target) {
+    const auto place = [&](TouchPhase phase, float apart) {
+        target.finger(phase, 1, p.x - apart / 2, p.y);
+        target.finger(phase, 2, p.x + apart / 2, p.y);
+    };
+    place(TouchPhase::Began, p.from);
+    for (int i = 1; i <= p.steps; ++i) {
+        const bool last = i == p.steps;
+        const double t = static_cast<double>(i) / p.steps;
+        place(TouchPhase::Moved, last ? p.to : static_cast<float>(p.from + (p.to - p.from) * t));
+    }
+    place(TouchPhase::Ended, p.steps > 0 ? p.to : p.from);
+}
+
 } // namespace
 
 int reportScriptError(std::ostream& out, const std::string& message, int line) {
@@ -85,6 +100,8 @@ int runCommand(const Command& command, int line, ScriptTarget& target, std::ostr
                 target.touch(TouchPhase::Ended, c.x, c.y, c.taps);
             } else if constexpr (std::is_same_v<T, command::Swipe>) {
                 swipe(c, target);
+            } else if constexpr (std::is_same_v<T, command::Pinch>) {
+                pinch(c, target);
             } else if constexpr (std::is_same_v<T, command::Button>) {
                 return checked(target.button(c.name, error));
             } else if constexpr (std::is_same_v<T, command::Type>) {

@@ -78,6 +78,8 @@ class ScriptTarget {
     virtual void frames(int count, double dt) = 0;
     // Points in the view's convention (origin top left, y down).
     virtual void touch(TouchPhase phase, float x, float y, int taps) = 0;
+    // One of several fingers, told apart by id (single touches are finger 0).
+    virtual void finger(TouchPhase phase, int id, float x, float y) = 0;
     virtual bool button(const std::string& name, std::string& error) = 0;
     virtual void type(const std::string& text) = 0;
     virtual void pressReturn() = 0;

@@ -1,5 +1,6 @@
 #include "backends/qt/AppWindow.h"
 
+#include "backends/qt/PhoneKeyboard.h"
 #include "backends/qt/PointScale.h"
 #include "backends/qt/QtViews.h"
 #include "backends/qt/WebHost.h"
@@ -40,6 +41,10 @@ AppWindow::AppWindow(QSize screenPoints) : points_(screenPoints), screen_(new QW
     // given: only the application sees them all.
     if (qApp)
         qApp->installEventFilter(this);
+    // The shell resizes the window for the keyboard after it was asked to
+    // show it, and back after it hid it: the next resize follows the rule.
+    keyboardUp_ = PhoneKeyboard::up();
+    PhoneKeyboard::watch(this, [this](bool up) { keyboardUp_ = up; });
 }
 
 AppWindow::~AppWindow() {
@@ -83,14 +88,15 @@ double AppWindow::comfortableScale(int widthPoints, int heightPoints) {
     return std::clamp(std::floor(fit * 4) / 4, 1.0, 8.0);
 }
 
-QSize AppWindow::portraitScreen(QSize window) {
-    constexpr int kWidth = 320, kShortest = 480;
+QSize AppWindow::portraitScreen(QSize window, bool keyboardUp) {
+    constexpr int kWidth = 320, kShortest = 480, kShortestOverKeyboard = 240;
     if (window.width() <= 0 || window.height() <= 0)
         return {kWidth, kShortest};
     const double height =
         std::round(static_cast<double>(kWidth) * window.height() / window.width());
     // A window wider than 2:3 keeps the shortest screen, with bars at the sides.
-    return {kWidth, static_cast<int>(std::clamp(height, static_cast<double>(kShortest), 16384.0))};
+    const int shortest = keyboardUp ? kShortestOverKeyboard : kShortest;
+    return {kWidth, static_cast<int>(std::clamp(height, static_cast<double>(shortest), 16384.0))};
 }
 
 void AppWindow::setScreenFollowsShape(bool follow) {
@@ -103,7 +109,7 @@ void AppWindow::setScreenFollowsShape(bool follow) {
 void AppWindow::fitScreen() {
     bool changed = false;
     if (followShape_) {
-        const QSize shape = portraitScreen(size());
+        const QSize shape = portraitScreen(size(), keyboardUp_);
         changed = shape != points_;
         points_ = shape;
     }
@@ -117,6 +123,9 @@ void AppWindow::fitScreen() {
     const int w = static_cast<int>(std::lround(points_.width() * scale));
     const int h = static_cast<int>(std::lround(points_.height() * scale));
     screen_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    if (changed)
+        qDebug("screen: %d x %d points, %g pixels a point", points_.width(), points_.height(),
+               scale);
     if (changed && screenChanged_)
         screenChanged_(points_);
     applyPointScale(screen_);

@@ -26,7 +26,10 @@ class AppWindow final : public QWidget {
 
     // The screen a window of this size holds when the screen follows its
     // shape: 320 points wide and as tall as the shape asks, at least 480.
-    static QSize portraitScreen(QSize window);
+    // While the on-screen keyboard is up the window is short for it only:
+    // the screen keeps the whole width and takes the height above the
+    // keyboard, down to 240 points.
+    static QSize portraitScreen(QSize window, bool keyboardUp = false);
 
     // Every view of the app lives in here.
     QWidget* screen() const { return screen_; }
@@ -61,6 +64,7 @@ class AppWindow final : public QWidget {
     QSize points_;
     QWidget* screen_;
     bool followShape_ = false;
+    bool keyboardUp_ = false;
     std::function<void(QSize)> screenChanged_;
     std::function<void(WindowRequest)> requests_;
     int wheelAngle_ = 0; // eighths of a degree not yet turned into steps

@@ -2,7 +2,6 @@
 
 #include "backends/qt/AppWindow.h"
 #include "backends/qt/PointScale.h"
-#include "backends/qt/TapShield.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,7 +11,6 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPainter>
-#include <QStyleHints>
 #include <QTouchEvent>
 #include <QWheelEvent>
 #include <QWindow>
@@ -338,65 +336,16 @@ void GlView::deliverTouch(TouchPhaseQt phase, Vec2 point, int tapCount, int id) 
         touch_(phase, point, tapCount, id);
 }
 
-int GlView::countTap(QPointF where) {
-    const auto* hints = QGuiApplication::styleHints();
-    const QPointF delta = where - lastTapPoint_;
-    const bool quick =
-        lastTapClock_.isValid() && lastTapClock_.elapsed() <= hints->mouseDoubleClickInterval();
-    const bool near = std::hypot(delta.x(), delta.y()) <= hints->mouseDoubleClickDistance();
-    tapCount_ = (quick && near) ? tapCount_ + 1 : 1;
-    lastTapClock_.start();
-    lastTapPoint_ = where;
-    return tapCount_;
-}
-
-// Widget pixels back into the screen's points.
-static Vec2 toPoint(QPointF p) {
-    const double scale = pointScale();
-    return {static_cast<float>(p.x() / scale), static_cast<float>(p.y() / scale)};
-}
-
 bool GlView::event(QEvent* e) {
     switch (e->type()) {
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
-    case QEvent::TouchCancel: {
-        auto* touch = static_cast<QTouchEvent*>(e);
-        for (const QEventPoint& p : touch->points()) {
-            const Vec2 where = toPoint(p.position());
-            const int id = p.id();
-            if (shieldedTouches_.contains(id) && p.state() != QEventPoint::Pressed) {
-                if (p.state() == QEventPoint::Released || e->type() == QEvent::TouchCancel)
-                    shieldedTouches_.remove(id);
-                continue;
-            }
-            if (e->type() == QEvent::TouchCancel) {
-                deliverTouch(TouchPhaseQt::Cancelled, where, 1, id);
-                continue;
-            }
-            switch (p.state()) {
-            case QEventPoint::Pressed:
-                if (tapShielded()) {
-                    shieldedTouches_.insert(id);
-                    break;
-                }
-                deliverTouch(TouchPhaseQt::Began, where, countTap(p.position()), id);
-                break;
-            case QEventPoint::Updated:
-                deliverTouch(TouchPhaseQt::Moved, where, tapCount_, id);
-                break;
-            case QEventPoint::Released:
-                deliverTouch(TouchPhaseQt::Ended, where, tapCount_, id);
-                break;
-            default:
-                break;
-            }
-        }
+    case QEvent::TouchCancel:
+        input_.touchEvent(*static_cast<QTouchEvent*>(e));
         // Accepting the touch stops Qt from synthesising mouse events for it.
         e->accept();
         return true;
-    }
     default:
         return QOpenGLWindow::event(e);
     }
@@ -408,23 +357,20 @@ static bool synthesised(const QMouseEvent* e) {
 }
 
 void GlView::mousePressEvent(QMouseEvent* e) {
-    if (synthesised(e) || e->button() != Qt::LeftButton || tapShielded())
+    if (synthesised(e) || e->button() != Qt::LeftButton)
         return;
-    mouseDown_ = true;
-    deliverTouch(TouchPhaseQt::Began, toPoint(e->position()), countTap(e->position()), -1);
+    input_.mousePressed(e->position());
 }
 
 void GlView::mouseMoveEvent(QMouseEvent* e) {
-    if (synthesised(e) || !mouseDown_)
-        return;
-    deliverTouch(TouchPhaseQt::Moved, toPoint(e->position()), tapCount_, -1);
+    if (!synthesised(e))
+        input_.mouseMoved(e->position());
 }
 
 void GlView::mouseReleaseEvent(QMouseEvent* e) {
-    if (synthesised(e) || e->button() != Qt::LeftButton || !mouseDown_)
+    if (synthesised(e) || e->button() != Qt::LeftButton)
         return;
-    mouseDown_ = false;
-    deliverTouch(TouchPhaseQt::Ended, toPoint(e->position()), tapCount_, -1);
+    input_.mouseReleased(e->position());
 }
 
 } // namespace terrabo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backends/qt/BackBuffer.h"
+#include "backends/qt/ViewInput.h"
 #include "base/Vec.h"
 #include "platform/View.h"
 
@@ -9,15 +10,12 @@
 #include <QOpenGLWindow>
 #include <QPointF>
 #include <QPointer>
-#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 
 namespace terrabo {
-
-enum class TouchPhaseQt { Began, Moved, Ended, Cancelled };
 
 // The rendering view: a GL ES 3.0 or 2.0 window (32-bit RGBA, 16-bit depth) that turns
 // fingers and the mouse into touches and paints whenever its frame trigger asks.
@@ -37,7 +35,7 @@ class GlView final : public QOpenGLWindow {
     // One tick of the frame trigger; true when it asked for a paint.
     using FrameHandler = std::function<bool()>;
     // One touch of one phase, in the view's convention (points, origin top left).
-    using TouchHandler = std::function<void(TouchPhaseQt, Vec2 point, int tapCount, int id)>;
+    using TouchHandler = ViewInput::Deliver;
 
     explicit GlView(QWidget* parent = nullptr);
     ~GlView() override;
@@ -114,7 +112,6 @@ class GlView final : public QOpenGLWindow {
     class Underlay;
     class TopWatch;
 
-    int countTap(QPointF where);
     void nextFrame();
     void scheduleFrame();
     void drawScene();
@@ -147,12 +144,10 @@ class GlView final : public QOpenGLWindow {
     bool wayland_ = false;
     bool suspended_ = false;
     bool glReady_ = false;
-    bool mouseDown_ = false;
-    QSet<int> shieldedTouches_; // fingers whose press was held back
-    // Tap counting: taps in quick succession at one place.
-    QElapsedTimer lastTapClock_;
-    QPointF lastTapPoint_;
-    int tapCount_ = 0;
+    ViewInput input_{[this](TouchPhaseQt phase, Vec2 at, int taps, int id) {
+                         deliverTouch(phase, at, taps, id);
+                     },
+                     [this](QPointF global) { return mapFromGlobal(global); }};
 };
 
 } // namespace terrabo

@@ -4,6 +4,10 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QFileInfo>
+#include <QPointer>
+
+#include <utility>
+#include <vector>
 
 namespace terrabo {
 namespace {
@@ -19,22 +23,54 @@ bool sessionBusPresent() {
     return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
 }
 
-} // namespace
+bool keyboardUp = false;
 
-void PhoneKeyboard::setVisible(bool visible) {
-    if (!sessionBusPresent())
+std::vector<std::pair<QPointer<QObject>, std::function<void(bool)>>>& watchers() {
+    static std::vector<std::pair<QPointer<QObject>, std::function<void(bool)>>> all;
+    return all;
+}
+
+void setUp(bool up) {
+    if (up == keyboardUp)
         return;
+    keyboardUp = up;
+    std::erase_if(watchers(), [](const auto& w) { return w.first.isNull(); });
+    const auto now = watchers();
+    for (const auto& [receiver, changed] : now)
+        if (receiver)
+            changed(up);
+}
+
+bool ask(bool visible) {
+    if (!sessionBusPresent())
+        return false;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface())
-        return;
+        return false;
     const auto registered = bus.interface()->isServiceRegistered(kService);
     if (!registered.isValid() || !registered.value())
-        return;
+        return false;
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("SetVisible"));
     call << visible;
     // Nobody waits for the keyboard: send() drops the answer, or the error.
-    bus.send(call);
+    return bus.send(call);
+}
+
+} // namespace
+
+void PhoneKeyboard::setVisible(bool visible) {
+    const bool asked = ask(visible);
+    if (!visible || asked)
+        setUp(visible);
+}
+
+bool PhoneKeyboard::up() {
+    return keyboardUp;
+}
+
+void PhoneKeyboard::watch(QObject* receiver, std::function<void(bool)> changed) {
+    watchers().emplace_back(receiver, std::move(changed));
 }
 
 } // namespace terrabo

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+
+class QObject;
+
 namespace terrabo {
 
 // The phone shell's on-screen keyboard, asked over the session bus to show
@@ -9,6 +13,11 @@ namespace terrabo {
 class PhoneKeyboard {
   public:
     static void setVisible(bool visible);
+    // Asked to show and not yet to hide: the shell may have made the window
+    // shorter to make room for it.
+    static bool up();
+    // `changed` hears every change of up() for as long as `receiver` lives.
+    static void watch(QObject* receiver, std::function<void(bool up)> changed);
 };
 
 } // namespace terrabo

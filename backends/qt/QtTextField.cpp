@@ -1,5 +1,6 @@
 #include "backends/qt/QtTextField.h"
 
+#include "backends/qt/CaretLineEdit.h"
 #include "backends/qt/PhoneKeyboard.h"
 
 #include <QKeyEvent>
@@ -106,7 +107,7 @@ constexpr double kFieldFontPoints = 12.5;
 
 } // namespace
 
-QtTextField::QtTextField(Rect frame) : WidgetView<TextField>(new QLineEdit) {
+QtTextField::QtTextField(Rect frame) : WidgetView<TextField>(new CaretLineEdit) {
     setFrame(frame);
     setPointStyleSheet(edit(), QString::fromLatin1(kFieldStyle));
     setPointFontSize(edit(), kFieldFontPoints);
@@ -185,6 +186,7 @@ void QtTextField::becomeFirstResponder() {
     const bool starting = !editing_;
     editing_ = true;
     edit()->setFocus(Qt::OtherFocusReason);
+    static_cast<CaretLineEdit*>(edit())->setEditing(true);
     if (starting)
         PhoneKeyboard::setVisible(true);
 }
@@ -194,6 +196,8 @@ void QtTextField::finishEditing() {
         return;
     editing_ = false;
     finishing_ = true;
+    if (auto* field = static_cast<CaretLineEdit*>(edit()))
+        field->setEditing(false);
     PhoneKeyboard::setVisible(false);
     if (delegate_)
         delegate_->textFieldDidEndEditing(*this);

@@ -245,10 +245,12 @@ void QtWindow::makeKeyAndVisible() {
         window->resize(static_cast<int>(std::lround(points.width() * initialScale_)),
                        static_cast<int>(std::lround(points.height() * initialScale_)));
     }
-    // On a phone the app takes the whole display, and its screen that shape.
-    if (window && window->screenFollowsShape() && phoneDisplay())
+    // On a phone the app takes the whole display, and its screen that shape,
+    // edge to edge: a desktop's title bar has no place there.
+    if (window && window->screenFollowsShape() && phoneDisplay()) {
+        widget_->setWindowFlag(Qt::FramelessWindowHint);
         widget_->showMaximized();
-    else
+    } else
         widget_->show();
     widget_->raise();
     widget_->activateWindow();

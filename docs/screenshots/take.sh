@@ -57,4 +57,7 @@ for text in Par Spring Lond; do
   run "$(printf 'frames 2\nbutton search\ntype %s\nsuggestions wait\nframes 2\nscreenshot %s/suggest-%s-320x480.png' "$text" "$out" "$slug")"
   run "$(printf 'window 360 720\nframes 2\nbutton search\ntype %s\nsuggestions wait\nframes 2\nscreenshot %s/suggest-%s-phone.png' "$text" "$out" "$slug")"
 done
+# A person's run under Phosh's compositor and keyboard, where they are installed.
+tests/wayland/check_phoc.sh "$build/app/terrabo" "$build/server/terrabo-server" "$out" >"$work/phoc.log" ||
+  { echo "no pictures under phoc:" >&2; tail -n 5 "$work/phoc.log" >&2; }
 echo "screenshots in $out"

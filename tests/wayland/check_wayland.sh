@@ -85,7 +85,8 @@ wait $app_pid 2>/dev/null
 # device at all, as headless weston is: those runs go without it.
 failed=0
 for name in lookup_found_and_history search_field web_panel key_quit zoom_buttons window_scaled \
-            window_phone_shape layout_other_height lifecycle keys_and_wheel suggestions_pick suggestions_dismissed; do
+            window_phone_shape layout_other_height lifecycle keys_and_wheel suggestions_pick suggestions_dismissed \
+            pinch_zooms; do
   if QT_IM_MODULE=none TERRABO_SERVER=$server "$scenarios/run_scenario.sh" "$app" "$scenarios/$name.script" >"$work/$name.out" 2>&1; then
     echo "scenario $name: passed"
   else

@@ -100,6 +100,8 @@ TEST(ScriptParser, ParsesEveryCommand) {
         {"suggestions wait 0.5", SuggestionsWait{0.5}},
         {"suggestion 0", Suggestion{0}},
         {"suggestion 5", Suggestion{5}},
+        {"pinch 160 240 100 200", Pinch{160, 240, 100, 200, 10}},
+        {"pinch 160.5 240 200 0 3", Pinch{160.5f, 240, 200, 0, 3}},
     };
     for (const Case& c : cases) {
         const ParsedLine parsed = parseScriptLine(c.line);
@@ -155,6 +157,10 @@ TEST(ScriptParser, RejectsBadLinesWithAReason) {
         {"tap 1 inf", "bad Y 'inf'"},
         {"swipe 1 2 3", "missing Y2"},
         {"swipe 1 2 3 4 -1", "bad step count '-1'"},
+        {"pinch 160 240 100", "missing TO"},
+        {"pinch 160 240 -100 50", "bad distance"},
+        {"pinch 160 240 100 50 -1", "bad step count '-1'"},
+        {"pinch 160 240 100 50 2 1", "unexpected '1'"},
         {"button", "missing NAME"},
         {"button settings", "unknown button 'settings'"},
         {"button zoomin", "unknown button 'zoomin'"},

@@ -32,6 +32,10 @@ class FakeTarget : public ScriptTarget {
         calls.push_back(std::string("touch ") + touchPhaseName(phase) + " " + dumpJson(Json(x)) +
                         " " + dumpJson(Json(y)) + " " + std::to_string(taps));
     }
+    void finger(TouchPhase phase, int id, float x, float y) override {
+        calls.push_back(std::string("finger ") + std::to_string(id) + " " + touchPhaseName(phase) +
+                        " " + dumpJson(Json(x)) + " " + dumpJson(Json(y)));
+    }
     bool button(const std::string& name, std::string& error) override {
         calls.push_back("button " + name);
         if (name == "done") {
@@ -181,6 +185,26 @@ TEST(ScriptRunner, ComposesTapsAndSwipesFromTouches) {
                                 "touch ended 200 100 1",
                                 "touch began 0 0 1",
                                 "touch ended 10 10 1",
+                            }));
+}
+
+TEST(ScriptRunner, PinchMovesTwoFingersApartOnAHorizontalLine) {
+    FakeTarget target;
+    run(target, "pinch 160 240 100 200 2\npinch 50 60 30 10 0\n");
+    EXPECT_EQ(target.calls, (std::vector<std::string>{
+                                "finger 1 began 110 240",
+                                "finger 2 began 210 240",
+                                "finger 1 moved 85 240",
+                                "finger 2 moved 235 240",
+                                "finger 1 moved 60 240",
+                                "finger 2 moved 260 240",
+                                "finger 1 ended 60 240",
+                                "finger 2 ended 260 240",
+                                // No moves: the fingers lift where they landed.
+                                "finger 1 began 35 60",
+                                "finger 2 began 65 60",
+                                "finger 1 ended 35 60",
+                                "finger 2 ended 65 60",
                             }));
 }
 

@@ -12,11 +12,18 @@ namespace {
 // A layer that writes down every touch phase it receives.
 class RecordingLayer : public Layer {
   public:
-    void touchesBegan(const TouchSet&) override { seen.push_back("began"); }
-    void touchesMoved(const TouchSet&) override { seen.push_back("moved"); }
-    void touchesEnded(const TouchSet&) override { seen.push_back("ended"); }
-    void touchesCancelled(const TouchSet&) override { seen.push_back("cancelled"); }
+    void touchesBegan(const TouchSet& t) override { note("began", t); }
+    void touchesMoved(const TouchSet& t) override { note("moved", t); }
+    void touchesEnded(const TouchSet& t) override { note("ended", t); }
+    void touchesCancelled(const TouchSet& t) override { note("cancelled", t); }
     std::vector<std::string> seen;
+    std::vector<std::string> fingers; // phase and id of every touch
+  private:
+    void note(const char* phase, const TouchSet& touches) {
+        seen.push_back(phase);
+        for (const Touch& t : touches)
+            fingers.push_back(std::string(phase) + " " + std::to_string(t.id));
+    }
 };
 
 std::shared_ptr<Sprite> square(float side) {
@@ -79,6 +86,21 @@ TEST_F(TouchRoutingTest, TouchClaimedByTheMenuNeverReachesTheLayer) {
     touch(TouchPhase::Ended, {100, 100}, 2);
     EXPECT_EQ(layer->seen, (std::vector<std::string>{"began", "ended"}));
     EXPECT_EQ(fired, std::vector<std::string>{"left"}) << "an unclaimed touch fires no button";
+}
+
+// Fingers are told apart by id: one held on a button stays the button's while
+// another moves on the scene.
+TEST_F(TouchRoutingTest, FingersKeepTheirWayByIdWhileSeveralAreDown) {
+    touch(TouchPhase::Began, {100, 100}, 7);
+    touch(TouchPhase::Began, {160, 300}, 8);
+    touch(TouchPhase::Moved, {105, 100}, 7);
+    touch(TouchPhase::Moved, {170, 280}, 8);
+    touch(TouchPhase::Ended, {105, 100}, 7);
+    touch(TouchPhase::Moved, {180, 260}, 8);
+    touch(TouchPhase::Ended, {180, 260}, 8);
+    EXPECT_EQ(fired, std::vector<std::string>{"left"});
+    EXPECT_EQ(layer->fingers,
+              (std::vector<std::string>{"began 8", "moved 8", "moved 8", "ended 8"}));
 }
 
 TEST_F(TouchRoutingTest, ButtonFiresOnlyWhenLiftedOverIt) {

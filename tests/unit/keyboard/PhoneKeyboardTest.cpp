@@ -1,6 +1,8 @@
 // The search field asks the phone shell's keyboard to show when editing
 // starts and to hide when it ends; without the service it asks nobody.
 #include "../ui/QtApp.h"
+#include "backends/qt/AppWindow.h"
+#include "backends/qt/PointScale.h"
 #include "backends/qt/QtTextField.h"
 #include "backends/qt/QtViews.h"
 
@@ -130,6 +132,43 @@ TEST_F(PhoneKeyboard, NoServiceNoCallAndTheFieldWorks) {
     field.becomeFirstResponder();
     field.resignFirstResponder();
     EXPECT_EQ(keyboard.requests(), (std::vector<std::string>{"show", "hide"}));
+}
+
+// The shell shortens the window while its keyboard is up (phoc: 360 x 720 to
+// 360 x 510): the screen keeps the window's width and lays out for the height
+// above the keyboard; once the keyboard hid, the same shape gets bars again.
+TEST(KeyboardRoom, WindowShortenedForTheKeyboardKeepsItsWidth) {
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "no session bus of the test's own (run it under dbus-run-session)";
+    QApplication& app = test::qtApp();
+    StandInKeyboard keyboard;
+    ASSERT_TRUE(keyboard.ready());
+    AppWindow window(QSize(320, 480));
+    window.setScreenFollowsShape(true);
+    QtTextField field({110, 16, 170, 40});
+    addChildWidget(window.screen(), field.widget());
+    window.show();
+    const auto resize = [&](int w, int h) {
+        window.resize(w, h);
+        app.processEvents();
+    };
+    resize(360, 720);
+    EXPECT_EQ(window.screenPoints(), QSize(320, 640));
+
+    field.becomeFirstResponder();
+    resize(360, 510);
+    EXPECT_EQ(window.screenPoints(), QSize(320, 453));
+    EXPECT_EQ(window.screen()->geometry(), QRect(0, 0, 360, 510)) << "no bars while typing";
+
+    field.resignFirstResponder();
+    resize(360, 720);
+    EXPECT_EQ(window.screenPoints(), QSize(320, 640));
+    EXPECT_EQ(window.screen()->geometry(), QRect(0, 0, 360, 720));
+    resize(360, 510);
+    EXPECT_EQ(window.screenPoints(), QSize(320, 480)) << "no keyboard: the shortest screen";
+    EXPECT_EQ(window.screen()->geometry().width(), 340);
+    EXPECT_EQ(keyboard.requests(), (std::vector<std::string>{"show", "hide"}));
+    setPointScale(1.0);
 }
 
 } // namespace

@@ -88,6 +88,26 @@ TEST_F(ScaledWindow, ScreenFollowsThePortraitShapeOnlyWhenAskedTo) {
     }
 }
 
+// The phone shell makes the window shorter while its keyboard is up: the
+// screen keeps the whole width then, and only then.
+TEST(PortraitScreen, KeyboardUpKeepsTheWidthDownToAShortScreen) {
+    const struct {
+        QSize window;
+        bool keyboardUp;
+        QSize screen;
+    } cases[] = {
+        {{360, 510}, true, {320, 453}},  // 720-point phone with squeekboard up
+        {{360, 510}, false, {320, 480}}, // the same shape without: bars
+        {{360, 720}, true, {320, 640}},  // the keyboard changes no tall window
+        {{360, 200}, true, {320, 240}},  // never shorter than this
+        {{1000, 600}, true, {320, 240}}, // a wide desktop window: bars still
+        {{1000, 600}, false, {320, 480}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AppWindow::portraitScreen(c.window, c.keyboardUp), c.screen)
+            << c.window.width() << "x" << c.window.height() << (c.keyboardUp ? " keyboard up" : "");
+}
+
 TEST_F(ScaledWindow, ViewsKeepTheirFramesInPoints) {
     QtPlainView view(new QWidget);
     view.setFrame({110, 16, 170, 40});

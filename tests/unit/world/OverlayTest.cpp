@@ -6,6 +6,7 @@
 #include "engine/Menu.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace terrabo {
@@ -76,6 +77,19 @@ class OverlayFixture {
         t.location = {x, y};
         t.tapCount = taps;
         Director::shared().deliverTouches(phase, {t});
+    }
+    // One of several fingers, told apart by id.
+    void finger(TouchPhase phase, int id, float x, float y, int taps = 1) {
+        Touch t;
+        t.id = id;
+        t.location = {x, y};
+        t.tapCount = taps;
+        Director::shared().deliverTouches(phase, {t});
+    }
+    // Fingers 2 and 3 on a horizontal line through (160, 240), `apart` points apart.
+    void pinchFingers(TouchPhase phase, float apart) {
+        finger(phase, 2, 160 - apart / 2, 240);
+        finger(phase, 3, 160 + apart / 2, 240);
     }
     void tap(float x, float y, int taps = 1) {
         touch(TouchPhase::Began, x, y, taps);
@@ -601,6 +615,157 @@ TEST(OverlayGestures, CancelledSwipeIsDeliveredByTheNextTouch) {
     EXPECT_EQ(commandBoard().swipeLeftPending, 1);
     EXPECT_EQ(commandBoard().spinOn, 1);
     EXPECT_FALSE(app.overlay->left1);
+}
+
+// --- Two fingers
+
+// The camera's height over the globe's near surface (z = -3.55) shrinks by the
+// fingers' span ratio; the buttons' near limit and the far one hold, unless the
+// camera stood beyond them already.
+TEST(OverlayPinch, SpanRatioZoomsTheCameraWithinTheLimits) {
+    struct Case {
+        const char* what;
+        float camera;
+        std::vector<float> spans; // landing, then each move, with a frame after each
+        float expected;
+    };
+    const Case cases[] = {
+        {"apart, twice as far", 5, {100, 150, 200}, 0.725f},
+        {"together, half as far", 5, {200, 150, 100}, 13.55f},
+        {"out and back", 5, {100, 300, 100}, 5},
+        {"ten times", 5, {50, 500}, -2.695f},
+        {"stops at the near limit", 5, {20, 400}, -3},
+        {"and stays there", 5, {20, 400, 500}, -3},
+        {"pulls back from the near limit at once", 5, {20, 400, 200}, -2.45f},
+        {"stops at the far limit", 5, {400, 20}, 31.4f},
+        {"beyond the far limit, out stays", 50, {100, 50}, 50},
+        {"beyond the far limit, in zooms", 50, {100, 200}, 23.225f},
+        {"in front of the near limit, in stays", -3.1f, {100, 200}, -3.1f},
+        {"fingers landing together", 5, {0, 20}, 5 + (-8.55f * 0.5f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OverlayFixture app(480);
+        app.world->cam->setLocation({0, 0, c.camera});
+        app.pinchFingers(TouchPhase::Began, c.spans.front());
+        app.frame();
+        EXPECT_FLOAT_EQ(app.world->cam->location().z, c.camera) << "no jump as the fingers land";
+        for (std::size_t i = 1; i < c.spans.size(); ++i) {
+            app.pinchFingers(TouchPhase::Moved, c.spans[i]);
+            app.frame();
+        }
+        app.pinchFingers(TouchPhase::Ended, c.spans.back());
+        for (int i = 0; i < 3; ++i)
+            app.frame();
+        EXPECT_NEAR(app.world->cam->location().z, c.expected, 1e-4) << "the zoom stays";
+        EXPECT_EQ(commandBoard().pinchZoom, 0.0f);
+    }
+}
+
+// A pinch is never also a swipe, a tap or a double tap; the spin goes on as
+// with the zoom buttons.
+TEST(OverlayPinch, SecondFingerTakesTheFirstFingersGestureBack) {
+    const auto swipe = [](float from, float to) {
+        return [from, to](OverlayFixture& a) {
+            a.finger(TouchPhase::Began, 2, from, 240);
+            a.finger(TouchPhase::Moved, 2, to, 240);
+        };
+    };
+    const auto land = [](int taps) {
+        return [taps](OverlayFixture& a) { a.finger(TouchPhase::Began, 2, 160, 240, taps); };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(OverlayFixture&)> first; // the first finger, before the second lands
+        std::uint8_t spinOnBefore, spinOnAfter;
+        std::uint8_t viewReset;
+    };
+    const Case cases[] = {
+        {"tap in the band", land(1), 1, 1, 0},
+        {"tap in the band, spin off", land(1), 0, 0, 0},
+        {"swipe right", swipe(60, 200), 1, 1, 0},
+        {"swipe left", swipe(200, 60), 1, 1, 0},
+        // The swipe had started the spin while the finger moved.
+        {"swipe right, spin off", swipe(60, 200), 0, 0, 0},
+        {"swipe left, spin off", swipe(200, 60), 0, 0, 0},
+        // The reset came as the finger landed and stays; what is left of
+        // it, the stop at its lift, is not.
+        {"double tap in the band", land(2), 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OverlayFixture app(480);
+        commandBoard().spinOn = c.spinOnBefore;
+        c.first(app);
+        app.finger(TouchPhase::Began, 3, 250, 300);
+        app.finger(TouchPhase::Moved, 3, 260, 320);
+        app.finger(TouchPhase::Ended, 3, 260, 320);
+        app.finger(TouchPhase::Moved, 2, 40, 250); // one finger left: still the pinch
+        app.finger(TouchPhase::Ended, 2, 40, 250);
+        EXPECT_EQ(commandBoard().spinOn, c.spinOnAfter);
+        EXPECT_EQ(commandBoard().swipeLeftPending, 0);
+        EXPECT_EQ(commandBoard().swipeRightPending, 0);
+        EXPECT_FALSE(app.overlay->left1);
+        EXPECT_FALSE(app.overlay->right1);
+        EXPECT_EQ(commandBoard().viewResetPending, c.viewReset);
+        EXPECT_NE(commandBoard().pinchZoom, 0.0f);
+        EXPECT_NE(std::find(app.log.lines.begin(), app.log.lines.end(), "pinch"),
+                  app.log.lines.end());
+
+        // The next finger on its own is a tap again.
+        commandBoard().spinOn = 1;
+        app.tap(160, 240);
+        EXPECT_EQ(commandBoard().spinOn, 0);
+    }
+}
+
+TEST(OverlayPinch, FingersLandingTogetherMakeNoDoubleTap) {
+    OverlayFixture app(480);
+    Touch a, b;
+    a.id = 2;
+    a.location = {100, 240};
+    a.tapCount = 2;
+    b.id = 3;
+    b.location = {220, 240};
+    Director::shared().deliverTouches(TouchPhase::Began, {a, b});
+    EXPECT_EQ(commandBoard().viewResetPending, 0);
+    Director::shared().deliverTouches(TouchPhase::Ended, {a, b});
+    EXPECT_EQ(commandBoard().spinOn, 1);
+}
+
+// A swipe cancelled before the pinch stays for the next single touch, as it would have.
+TEST(OverlayPinch, CancelledSwipeOutlivesAPinch) {
+    OverlayFixture app(480);
+    app.touch(TouchPhase::Began, 100, 200);
+    app.touch(TouchPhase::Moved, 200, 200);
+    app.touch(TouchPhase::Cancelled, 200, 200);
+    app.pinchFingers(TouchPhase::Began, 100);
+    app.pinchFingers(TouchPhase::Moved, 150);
+    app.pinchFingers(TouchPhase::Ended, 150);
+    EXPECT_TRUE(app.overlay->right1);
+    EXPECT_EQ(commandBoard().swipeRightPending, 0);
+    app.tap(160, 240);
+    EXPECT_EQ(commandBoard().swipeRightPending, 1);
+}
+
+TEST(OverlayPinch, ZoomingHidesTheFlagAndLabelAsTheButtonsDo) {
+    OverlayFixture app(480);
+    app.markPlace("Paris");
+    app.pinchFingers(TouchPhase::Began, 100);
+    EXPECT_EQ(app.labelCount(), 1) << "landing zooms nothing";
+    app.pinchFingers(TouchPhase::Moved, 120);
+    EXPECT_EQ(app.labelCount(), 0);
+    EXPECT_EQ(app.overlay->flagButt->position(), TerraboLayer::kFlagHidden);
+    app.pinchFingers(TouchPhase::Ended, 120);
+}
+
+// A lost end (the window system never told) does not leave a finger down for good.
+TEST(OverlayPinch, FingerLandingAgainWithoutItsEndIsANewOne) {
+    OverlayFixture app(480);
+    app.finger(TouchPhase::Began, 2, 160, 240);
+    app.finger(TouchPhase::Began, 2, 160, 240);
+    app.finger(TouchPhase::Ended, 2, 160, 240);
+    EXPECT_EQ(commandBoard().spinOn, 0) << "a tap";
 }
 
 } // namespace
