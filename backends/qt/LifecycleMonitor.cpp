@@ -1,8 +1,8 @@
 #include "backends/qt/LifecycleMonitor.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QWindowStateChangeEvent>
 
 #include <cstdlib>
@@ -25,6 +25,12 @@ LifecycleMonitor::LifecycleMonitor(QWidget* window, LifecycleHandlers handlers)
         window_->installEventFilter(this);
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
             [this] { call(handlers_.willTerminate); });
+    // Active while any window of the app is: the app's own alert, or under
+    // Wayland the search field's window, takes the activation from the main
+    // window, and the app is no less in front for it.
+    active_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { setActive(state == Qt::ApplicationActive); });
     monotonic_.start();
     const QDateTime now = QDateTime::currentDateTime();
     wallAtStart_ = now.toMSecsSinceEpoch();
@@ -39,20 +45,6 @@ bool LifecycleMonitor::eventFilter(QObject* watched, QEvent* event) {
     if (watched != window_)
         return false;
     switch (event->type()) {
-    case QEvent::WindowActivate:
-        if (!active_) {
-            active_ = true;
-            call(handlers_.didBecomeActive);
-        }
-        break;
-    case QEvent::WindowDeactivate:
-        // The app's own alert takes the activation but keeps the app in front:
-        // the globe goes on behind it, as it does under a phone's alert.
-        if (active_ && !ownModalUp()) {
-            active_ = false;
-            call(handlers_.willResignActive);
-        }
-        break;
     case QEvent::WindowStateChange:
         if (window_->windowState() & Qt::WindowMinimized)
             call(handlers_.didEnterBackground);
@@ -68,10 +60,11 @@ bool LifecycleMonitor::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-bool LifecycleMonitor::ownModalUp() const {
-    const QWidget* modal = QApplication::activeModalWidget();
-    return modal && window_ && modal != window_ && modal->parentWidget() &&
-           modal->parentWidget()->window() == window_;
+void LifecycleMonitor::setActive(bool active) {
+    if (active == active_)
+        return;
+    active_ = active;
+    call(active ? handlers_.didBecomeActive : handlers_.willResignActive);
 }
 
 void LifecycleMonitor::checkClock() {

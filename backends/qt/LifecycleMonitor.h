@@ -22,7 +22,7 @@ struct LifecycleHandlers {
     std::function<void()> significantTimeChange;
 };
 
-// Window activation = resign/become active; minimised or hidden = background;
+// The application's activation = resign/become active; minimised or hidden = background;
 // aboutToQuit = terminate; a once-a-second check catches wall-clock jumps, a
 // new day or a new UTC offset.
 class LifecycleMonitor final : public QObject {
@@ -35,7 +35,7 @@ class LifecycleMonitor final : public QObject {
 
   private:
     void checkClock();
-    bool ownModalUp() const;
+    void setActive(bool active);
 
     QPointer<QWidget> window_;
     LifecycleHandlers handlers_;

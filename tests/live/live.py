@@ -80,6 +80,11 @@ class PhocSession:
             time.sleep(0.1)
         else:
             fail("phoc did not start: " + open(self.log_path).read()[-2000:])
+        # A keyboard for the whole session, as a phone's on-screen keyboard
+        # is: with none, the seat has no keyboard between two wtype runs, the
+        # app loses the keyboard focus each time and counts as in the
+        # background.
+        self.keyboard = subprocess.Popen(["wtype", "-s", "100000000"], env=self.env)
 
     def run(self, *args, check=True):
         return subprocess.run(list(args), env=self.env, check=check, capture_output=True, text=True)
@@ -89,6 +94,8 @@ class PhocSession:
         return path
 
     def stop(self):
+        self.keyboard.terminate()
+        self.keyboard.wait()
         self.proc.terminate()
         self.proc.wait()
 
@@ -207,13 +214,16 @@ class App:
         """One key: an X keysym name, or ctrl+NAME."""
         if not self.wayland():
             return self.xdo("key", "--clearmodifiers", name)
+        # Every wtype is a new keyboard with a keymap of its own: the app is
+        # given a moment to take the keymap, or the first key is lost.
         if name.startswith("ctrl+"):
-            return self.display.run("wtype", "-M", "ctrl", name[5:], "-m", "ctrl", check=False)
-        return self.display.run("wtype", "-k", name, check=False)
+            return self.display.run("wtype", "-s", "150", "-M", "ctrl", name[5:], "-m", "ctrl",
+                                    check=False)
+        return self.display.run("wtype", "-s", "150", "-k", name, check=False)
 
     def type(self, text):
         if self.wayland():
-            return self.display.run("wtype", "--", text, check=False)
+            return self.display.run("wtype", "-s", "150", "--", text, check=False)
         self.xdo("type", "--delay", 20, "--", text)
 
     def geometry(self):
