@@ -32,7 +32,8 @@ BuilderRun runBuilder(const fs::path& out) {
         "'" + " --admin1 '" + (in / "admin1.json").string() + "'" + " --admin2 '" +
         (in / "admin2.json").string() + "'" + " --countries '" + (in / "countries.json").string() +
         "'" + " --country-names '" + (in / "langs").string() + "'" + " --airports '" +
-        (in / "airports.js").string() + "'" + " --natural-earth '" +
+        (in / "airports.js").string() + "'" + " --airports-json '" +
+        (in / "airports.json").string() + "'" + " --natural-earth '" +
         (in / "natural-earth").string() + "'" + " --atlas '" + (in / "atlas.json").string() + "'" +
         " --out '" + out.string() + "' 2>&1";
     BuilderRun result;
