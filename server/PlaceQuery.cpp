@@ -154,6 +154,8 @@ bool isKind(const PlaceRecord& p, PlaceKind kind) {
 // A town that a water or a region named after it yields to: the issue of
 // a name typed alone is the town's, when the town is one.
 constexpr uint32_t kTown = 5000;
+// Towns of one name compared by their size, best known first.
+constexpr size_t kTownsWeighed = 8;
 // A river yields to a city of its name only.
 constexpr uint32_t kCity = 50'000;
 
@@ -215,12 +217,27 @@ std::optional<size_t> bestNamed(const Gazetteer& g, std::span<const KeyRecord> k
             if (accepts(q) && ownNamedTown(g, keys[i]) && q.importance >= kCity)
                 return i;
         }
-    if (isWaterOrRegion(p) && !namedSo(p))
+    // Of the towns of that name, the largest: its alternate names count as
+    // much as its own here ("Geneva" is Genève before Geneva, Illinois).
+    if (isWaterOrRegion(p) && !namedSo(p)) {
+        std::optional<size_t> town;
+        size_t towns = 0;
         for (size_t i = *best + 1; i < keys.size() && i < kMaxQualifiedScan; ++i) {
             const PlaceRecord& q = g.places()[keys[i].target & kTargetMask];
-            if (accepts(q) && (ownNamedTown(g, keys[i]) || (isWaterOrRegion(q) && namedSo(q))))
-                return i;
+            if (!accepts(q) || (keys[i].target & kWordPrefix))
+                continue;
+            if (isWaterOrRegion(q) && namedSo(q))
+                return town ? town : i;
+            if (!isKind(q, PlaceKind::Settlement) || q.importance < kTown)
+                continue;
+            if (!town || q.importance > g.places()[keys[*town].target & kTargetMask].importance)
+                town = i;
+            if (++towns == kTownsWeighed)
+                break;
         }
+        if (town)
+            return town;
+    }
     return best;
 }
 

@@ -49,7 +49,8 @@ std::string phoneticKey(std::string_view folded) {
             c = 'k';
             ++i;
         } else if (c == 'c') {
-            c = next == 'e' || next == 'i' || next == 'y' ? 's' : 'k';
+            // Always k, never s: a mistake next to it ("Chciago") stays one.
+            c = 'k';
         } else if (c == 'y') {
             c = 'i';
         }
@@ -82,7 +83,8 @@ int typoDistance(std::string_view a, std::string_view b, int limit) {
     const int phonetic = editDistance(phoneticKey(a), phoneticKey(b), limit);
     if (phonetic == 0)
         return 0;
-    return std::min(phonetic, editDistance(soundKey(a), soundKey(b), limit));
+    return std::min(
+        {phonetic, editDistance(soundKey(a), soundKey(b), limit), editDistance(a, b, limit)});
 }
 
 int editDistance(std::string_view a, std::string_view b, int limit) {

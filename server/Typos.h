@@ -28,8 +28,8 @@ std::vector<std::string> deletionVariants(std::string_view key, int deletions);
 // neighbours), or limit + 1 when there are more than `limit`.
 int editDistance(std::string_view a, std::string_view b, int limit);
 
-// How a folded name is spelt by ear: ph as f, c as k or s by the letter
-// after it, ck as k, y as i ("Karakas", "Memfis", "Helsinky").
+// How a folded name is spelt by ear: ph as f, c and ck as k, y as i
+// ("Karakas", "Memfis", "Helsinky").
 std::string phoneticKey(std::string_view folded);
 // The same with doubled letters once ("tallin", "philladelphia").
 std::string soundKey(std::string_view folded);
@@ -39,7 +39,7 @@ std::string soundKey(std::string_view folded);
 std::vector<std::string> typoVariants(std::string_view folded, int deletions);
 
 // Edits between two folded names when spelling by ear costs nothing: the
-// fewer of their phonetic keys' distance and their sound keys'.
+// fewest of their own distance, their phonetic keys' and their sound keys'.
 int typoDistance(std::string_view a, std::string_view b, int limit);
 
 // The hash under which the index files a deletion variant (FNV-1a).
