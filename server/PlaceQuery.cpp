@@ -291,6 +291,13 @@ std::optional<FoundPlace> findCode(const Gazetteer& g, std::string_view typed,
 // text names a feature of the kind its generic word says; "JFK Airport" an
 // airport by its code.
 std::optional<FoundPlace> findWithoutGenericWord(const Gazetteer& g, std::string_view typed) {
+    if (const size_t blank = typed.find(' ');
+        blank != std::string_view::npos && namesAirport(typed.substr(blank + 1))) {
+        const std::string code = foldText(typed.substr(0, blank)).value_or("");
+        if (code.size() >= 3 && code.size() <= 4)
+            for (const KeyRecord& k : g.exactKeys(g.placeKeys(), kCodeMark + code))
+                return placeAt(g, k.target & kTargetMask);
+    }
     const auto generic = withoutGenericWord(typed);
     if (!generic)
         return std::nullopt;
@@ -299,10 +306,6 @@ std::optional<FoundPlace> findWithoutGenericWord(const Gazetteer& g, std::string
         if (generic->kinds & kindBit(static_cast<PlaceKind>(g.places()[index].kind)))
             return placeAt(g, index);
     }
-    if ((generic->kinds & kindBit(PlaceKind::Airport)) && generic->rest.size() >= 3 &&
-        generic->rest.size() <= 4)
-        for (const KeyRecord& k : g.exactKeys(g.placeKeys(), kCodeMark + generic->rest))
-            return placeAt(g, k.target & kTargetMask);
     return std::nullopt;
 }
 

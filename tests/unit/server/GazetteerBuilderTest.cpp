@@ -67,6 +67,8 @@ TEST(GazetteerBuilder, BuildsAnIndexThatFindsWhatTheDataHolds) {
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("make_gazetteer: 5 places, 3 regions"), std::string::npos)
         << run.output;
+    // Both lists hold Charles de Gaulle and Lyon: one entry each, and the air base.
+    EXPECT_NE(run.output.find(" 3 airports"), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(dir.path / "gazetteer.idx.partial"));
 
     std::string error;
@@ -95,6 +97,18 @@ TEST(GazetteerBuilder, BuildsAnIndexThatFindsWhatTheDataHolds) {
         {"Lac Léman", "Lake Geneva, lake"},
         {"Rhône", "Rhône, river"},
         {"CDG", "Charles de Gaulle International Airport, airport, Île-de-France, France"},
+        // Airports by name, code, town and other names, from both lists.
+        {"LFPG", "Charles de Gaulle International Airport, airport, Île-de-France, France"},
+        {"Charles de Gaulle Airport",
+         "Charles de Gaulle International Airport, airport, Île-de-France, France"},
+        {"Paris Airport",
+         "Charles de Gaulle International Airport, airport, Île-de-France, France"},
+        {"Roissy Airport",
+         "Charles de Gaulle International Airport, airport, Île-de-France, France"},
+        {"LYS", "Lyon Saint-Exupéry Airport, airport, Auvergne-Rhône-Alpes, France"},
+        {"Lyon Airport", "Lyon Saint-Exupéry Airport, airport, Auvergne-Rhône-Alpes, France"},
+        {"VIY", "Vélizy-Villacoublay Air Base, airport, Île-de-France, France"},
+        {"Villacoublay Air Base", "Vélizy-Villacoublay Air Base, airport, Île-de-France, France"},
         {"France", "France"},
         {"Frankreich", "France"},
         {"Fürstentum Andorra", "Andorra"},
