@@ -156,6 +156,8 @@ bool isKind(const PlaceRecord& p, PlaceKind kind) {
 constexpr uint32_t kTown = 5000;
 // Towns of one name compared by their size, best known first.
 constexpr size_t kTownsWeighed = 8;
+// What the index gives a large airport.
+constexpr uint32_t kLargeAirport = 200'000;
 // A river yields to a city of its name only.
 constexpr uint32_t kCity = 50'000;
 
@@ -207,6 +209,10 @@ std::optional<size_t> bestNamed(const Gazetteer& g, std::span<const KeyRecord> k
     if (!best)
         return airport;
     const PlaceRecord& p = g.places()[keys[*best].target & kTargetMask];
+    // A hamlet does not take a large airport's name ("LaGuardia").
+    if (airport && isKind(p, PlaceKind::Settlement) && p.importance < kTown &&
+        g.places()[keys[*airport].target & kTargetMask].importance >= kLargeAirport)
+        return airport;
     const auto namedSo = [&](const PlaceRecord& q) {
         return foldText(g.text(q.name)).value_or("") == key;
     };
@@ -226,7 +232,10 @@ std::optional<size_t> bestNamed(const Gazetteer& g, std::span<const KeyRecord> k
             const PlaceRecord& q = g.places()[keys[i].target & kTargetMask];
             if (!accepts(q) || (keys[i].target & kWordPrefix))
                 continue;
-            if (isWaterOrRegion(q) && namedSo(q))
+            // A region of that very name before a region named so without
+            // its generic word, a water before a water.
+            if (isWaterOrRegion(q) && namedSo(q) &&
+                isKind(q, PlaceKind::Region) == isKind(p, PlaceKind::Region))
                 return town ? town : i;
             if (!isKind(q, PlaceKind::Settlement) || q.importance < kTown)
                 continue;
@@ -291,10 +300,15 @@ std::optional<FoundPlace> findCode(const Gazetteer& g, std::string_view typed,
 // text names a feature of the kind its generic word says; "JFK Airport" an
 // airport by its code.
 std::optional<FoundPlace> findWithoutGenericWord(const Gazetteer& g, std::string_view typed) {
-    if (const size_t blank = typed.find(' ');
-        blank != std::string_view::npos && namesAirport(typed.substr(blank + 1))) {
+    // "JFK Airport": a code and nothing but the generic word.
+    constexpr std::string_view kAirportAfterCode[] = {"airport", "internationalairport", "airfield",
+                                                      "airbase", "aerodrome"};
+    if (const size_t blank = typed.find(' '); blank != std::string_view::npos) {
         const std::string code = foldText(typed.substr(0, blank)).value_or("");
-        if (code.size() >= 3 && code.size() <= 4)
+        const std::string rest = foldText(typed.substr(blank + 1)).value_or("");
+        if (code.size() >= 3 && code.size() <= 4 &&
+            std::find(std::begin(kAirportAfterCode), std::end(kAirportAfterCode), rest) !=
+                std::end(kAirportAfterCode))
             for (const KeyRecord& k : g.exactKeys(g.placeKeys(), kCodeMark + code))
                 return placeAt(g, k.target & kTargetMask);
     }

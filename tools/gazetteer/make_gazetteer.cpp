@@ -834,10 +834,24 @@ std::optional<Airport> readNewAirport(const Json& a) {
         !number(std::string_view(gazetteer::textAt(a, "longitude_deg")), out.lon) ||
         std::abs(out.lat) > 90 || std::abs(out.lon) > 180)
         return std::nullopt;
-    // "Changsha Datuopu Airport / Changsha Air Base": two names.
+    // "Changsha Datuopu Airport / Changsha Air Base": two names; "Montreal /
+    // Pierre Elliott Trudeau International Airport": one, and its town.
+    std::vector<std::string> parts;
     for (std::string_view part : split(name, '/'))
         if (std::string n = trimmedText(part); !n.empty())
-            (out.name.empty() ? out.name : out.names.emplace_back()) = std::move(n);
+            parts.push_back(std::move(n));
+    const bool allAirfields = std::all_of(
+        parts.begin(), parts.end(), [](const std::string& n) { return server::namesAirport(n); });
+    if (parts.size() > 1 && allAirfields) {
+        out.name = parts.front();
+        out.names.assign(parts.begin() + 1, parts.end());
+    } else {
+        out.name = name;
+        for (const std::string& n : parts)
+            if (parts.size() > 1)
+                (server::namesAirport(n) ? out.names : out.towns)
+                    .push_back(server::namesAirport(n) ? n : n + " Airport");
+    }
     out.country = gazetteer::textAt(a, "iso_country");
     out.type = gazetteer::textAt(a, "type");
     out.scheduled = gazetteer::textAt(a, "scheduled_service") == "yes";
