@@ -122,6 +122,7 @@ constexpr Generic kTrailing[] = {
     {"armyairfield", kindBit(PlaceKind::Airport), ""},
     {"airbase", kindBit(PlaceKind::Airport), ""},
     {"airforcebase", kindBit(PlaceKind::Airport), ""},
+    {"afb", kindBit(PlaceKind::Airport), "Air Force Base"},
     {"county", kindBit(PlaceKind::Region), ""},
     {"parish", kindBit(PlaceKind::Region), ""},
     {"province", kindBit(PlaceKind::Region), ""},
@@ -256,7 +257,7 @@ constexpr std::array<std::string_view, 33> kParticles = {
 
 constexpr std::string_view kAirportWords[] = {
     "airport",    "airfield", "airbase",   "aerodrome",  "airstrip", "aeroporto",
-    "aeropuerto", "aeroport", "flughafen", "airstation", "heliport",
+    "aeropuerto", "aeroport", "flughafen", "airstation", "heliport", "afb",
 };
 
 } // namespace

@@ -675,6 +675,64 @@ std::optional<FoundPlace> findUnqualified(const Gazetteer& g, std::string_view t
     return findTypo(g, loose, typed);
 }
 
+// "Flughafen Frankfurt", "Aeropuerto de Madrid", "Osaka Kansai Airport",
+// "Paris CDG": an airport asked for in another order, or by its code after
+// its town. Tried when the text as typed finds nothing.
+std::optional<FoundPlace> findAirportOtherwise(const Gazetteer& g, std::string_view typed) {
+    const std::vector<std::string_view> words = blankSeparatedWords(typed);
+    if (words.size() < 2)
+        return std::nullopt;
+    if (isUpperCode(words.back(), 3, 4)) {
+        const std::string code = foldText(words.back()).value_or("");
+        for (const KeyRecord& k : g.exactKeys(g.placeKeys(), kCodeMark + code))
+            return placeAt(g, k.target & kTargetMask);
+    }
+    if (!namesAirport(typed))
+        return std::nullopt;
+    std::vector<std::string_view> core;
+    size_t coreBeforeAirport = 0;
+    bool airportSeen = false;
+    for (const std::string_view w : words) {
+        airportSeen = airportSeen || namesAirport(w);
+        const std::string folded = foldText(w).value_or("");
+        if (namesAirport(w) || folded == "air" || folded == "base" || folded == "de" ||
+            folded == "del" || folded == "di" || folded == "du" || folded == "of" ||
+            folded == "international" || folded == "intl")
+            continue;
+        core.push_back(w);
+        coreBeforeAirport += airportSeen ? 0 : 1;
+    }
+    if (core.empty() || core.size() == words.size())
+        return std::nullopt;
+    // The core words in their order, then without the first or the last one
+    // ("Heathrow Airport London", "Osaka Kansai Airport").
+    const auto tryWords = [&](size_t begin, size_t end) -> std::optional<FoundPlace> {
+        std::string text;
+        for (size_t i = begin; i < end; ++i)
+            text += std::string(core[i]) + " ";
+        text += "Airport";
+        const std::string key = foldText(text).value_or("");
+        if (key.empty())
+            return std::nullopt;
+        auto found = findUnqualified(g, text, key);
+        if (found && found->placeKind != PlaceKind::Airport)
+            return std::nullopt;
+        return found;
+    };
+    // "Heathrow Airport London": the words before the airport's generic word
+    // name it, those after are its town.
+    if (coreBeforeAirport > 0 && coreBeforeAirport < core.size())
+        if (auto found = tryWords(0, coreBeforeAirport))
+            return found;
+    if (auto found = tryWords(0, core.size()))
+        return found;
+    if (core.size() < 2)
+        return std::nullopt;
+    if (auto found = tryWords(1, core.size()))
+        return found;
+    return tryWords(0, core.size() - 1);
+}
+
 } // namespace
 
 FoundPlace foundPlace(const Gazetteer& g, uint32_t placeIndex) {
@@ -754,8 +812,11 @@ std::optional<FoundPlace> findPlace(const Gazetteer& g, std::string_view text) {
         if (!parts[i].empty())
             qualifiers.push_back(std::move(parts[i]));
     const std::string_view typedName = text.substr(0, text.find(','));
-    if (qualifiers.empty())
-        return findUnqualified(g, text, name);
+    if (qualifiers.empty()) {
+        if (auto found = findUnqualified(g, text, name))
+            return found;
+        return findAirportOtherwise(g, trimmed(text));
+    }
     if (auto found = findQualified(g, name, typedName, qualifiers))
         return found;
     // The text after the first comma, when it is the only other part.

@@ -948,9 +948,12 @@ bool addAirports(server::IndexWriter& writer, const Json& list, const Json& newL
     }
     // Names made from a town or a later word of a name never take another
     // airport's own name.
-    std::set<std::string> ownNames;
-    for (const Airport& a : airports)
-        ownNames.insert(folded(a.name));
+    // Whether a medium or large airport bears the name.
+    std::map<std::string, bool> ownNames;
+    for (const Airport& a : airports) {
+        bool& notSmall = ownNames[folded(a.name)];
+        notSmall = notSmall || a.type == "large_airport" || a.type == "medium_airport";
+    }
     for (Airport& a : airports) {
         server::PlaceInput p;
         p.name = a.name;
@@ -974,8 +977,12 @@ bool addAirports(server::IndexWriter& writer, const Json& list, const Json& newL
             if (seen.insert(folded(n)).second)
                 p.otherNames.push_back(std::move(n));
         };
+        // Except a large airport's over a small one's: "Los Angeles Airport"
+        // is LAX before the airstrip of Los Ángeles, Chile.
+        const bool large = a.type == "large_airport";
         const auto addMade = [&](const std::string& n) {
-            if (ownNames.count(folded(n)))
+            if (const auto owner = ownNames.find(folded(n));
+                owner != ownNames.end() && (owner->second || !large))
                 return;
             add(n);
             for (std::string& v : server::nameVariants(n, PlaceKind::Airport))

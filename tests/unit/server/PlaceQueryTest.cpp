@@ -246,6 +246,12 @@ TEST_F(PlaceQueryTest, SettlementsBeforeAirportsUnlessOneIsAskedFor) {
         {"Ramstein Air Base", "Ramstein Air Base"},
         {"Ramstein", "Ramstein Air Base"}, // nothing else bears the name
         {"JFK Airport", "John F. Kennedy International Airport"},
+        // Asked for in another order, or by its code after its town.
+        {"Flughafen Frankfurt", "Frankfurt Airport"},
+        {"Airport of Frankfurt", "Frankfurt Airport"},
+        {"Frankfurt Airport Germany", "Frankfurt Airport"},
+        {"New York JFK", "John F. Kennedy International Airport"},
+        {"Airport Springfield", nullptr}, // no airport there: no town either
     });
 }
 

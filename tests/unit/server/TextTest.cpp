@@ -82,8 +82,9 @@ TEST(LooseKey, WritesOutAbbreviationsAndLeavesOutJoiningWords) {
 }
 
 TEST(NamesAirport, ByItsGenericWords) {
-    for (const char* text : {"Frankfurt Airport", "Ramstein Air Base", "Wheeler Army Airfield",
-                             "Edwards Air Force Base", "Aeropuerto de Barajas", "JFK airport"})
+    for (const char* text :
+         {"Frankfurt Airport", "Ramstein Air Base", "Wheeler Army Airfield",
+          "Edwards Air Force Base", "Aeropuerto de Barajas", "JFK airport", "Nellis AFB"})
         EXPECT_TRUE(namesAirport(text)) << text;
     for (const char* text : {"Frankfurt", "Base Camp", "Air", "Fairbanks", "Airdrie"})
         EXPECT_FALSE(namesAirport(text)) << text;
