@@ -151,8 +151,8 @@ bool isKind(const PlaceRecord& p, PlaceKind kind) {
     return p.kind == static_cast<uint8_t>(kind);
 }
 
-// A town that a water or a region named after it yields to: the issue of
-// a name typed alone is the town's, when the town is one.
+// The size from which a town, not a water or region named after it, is what
+// its name typed alone means.
 constexpr uint32_t kTown = 5000;
 // Towns of one name compared by their size, best known first.
 constexpr size_t kTownsWeighed = 8;
