@@ -244,8 +244,9 @@ struct Abbreviation {
 };
 
 constexpr Abbreviation kAbbreviations[] = {
-    {"st", "saint"},  {"ste", "saint"}, {"sainte", "saint"}, {"sankt", "saint"}, {"sta", "san"},
-    {"santa", "san"}, {"sto", "san"},   {"santo", "san"},    {"mt", "mount"},    {"ft", "fort"},
+    {"st", "saint"}, {"ste", "saint"}, {"sainte", "saint"}, {"sankt", "saint"},
+    {"sta", "san"},  {"santa", "san"}, {"sto", "san"},      {"santo", "san"},
+    {"mt", "mount"}, {"ft", "fort"},   {"pt", "port"},
 };
 
 // Joining words, left out inside a name (never its first or last word).

@@ -72,6 +72,7 @@ TEST(LooseKey, WritesOutAbbreviationsAndLeavesOutJoiningWords) {
         {"Sta Cruz de Tenerife", "sancruztenerife"},
         {"Ft. Worth", "fortworth"},
         {"Mt Isa", "mountisa"},
+        {"Pt Elizabeth", "portelizabeth"},
         {"Leonardo da Vinci–Fiumicino", "leonardovincifiumicino"},
         {"La Paz", "lapaz"}, // a first word stays
         {"Le Havre", "lehavre"},
