@@ -15,7 +15,8 @@ enum class SectionId : uint32_t {
     Places = 2,      // PlaceRecord[]
     PlaceKeys = 3,   // KeyRecord[] -> place, by key, then score (largest first)
     Countries = 4,   // CountryRecord[]
-    CountryKeys = 5, // KeyRecord[] -> country, by key; kQualifierOnly marks codes
+    CountryKeys = 5, // KeyRecord[] -> country, by key; kQualifierOnly marks codes,
+                     // kForeignName names in other languages
     Regions = 6,     // RegionRecord[]
     WorldMap = 7,    // SVG path data of the countries, 0.1 degree units, Mercator
     TypoKeys = 8,    // TypoRecord[], by hash: deletion variants of the names' sound keys
