@@ -119,6 +119,10 @@ constexpr Generic kTrailing[] = {
     {"regionalairport", kindBit(PlaceKind::Airport), ""},
     {"airport", kindBit(PlaceKind::Airport), ""},
     {"airfield", kindBit(PlaceKind::Airport), ""},
+    {"armyairfield", kindBit(PlaceKind::Airport), ""},
+    {"airbase", kindBit(PlaceKind::Airport), ""},
+    {"airforcebase", kindBit(PlaceKind::Airport), ""},
+    {"afb", kindBit(PlaceKind::Airport), "Air Force Base"},
     {"county", kindBit(PlaceKind::Region), ""},
     {"parish", kindBit(PlaceKind::Region), ""},
     {"province", kindBit(PlaceKind::Region), ""},
@@ -208,7 +212,90 @@ const Generic* findGeneric(const Generic (&table)[N], const std::vector<std::str
     return nullptr;
 }
 
+// Words split at blanks, hyphens, dashes, slashes and full stops, folded.
+std::vector<std::string> foldedParts(std::string_view text) {
+    std::vector<std::string> out;
+    std::string word;
+    const auto flush = [&] {
+        if (auto f = foldText(word); f && !f->empty())
+            out.push_back(std::move(*f));
+        word.clear();
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        // U+2013 and U+2014, the en and em dash.
+        const bool dash = c == '\xE2' && i + 2 < text.size() && text[i + 1] == '\x80' &&
+                          (text[i + 2] == '\x93' || text[i + 2] == '\x94');
+        if (c == ' ' || c == '\t' || c == '-' || c == '/' || c == '.' || c == ',' || dash) {
+            flush();
+            if (dash)
+                i += 2;
+        } else {
+            word += c;
+        }
+    }
+    flush();
+    return out;
+}
+
+struct Abbreviation {
+    std::string_view word;
+    std::string_view loose;
+};
+
+constexpr Abbreviation kAbbreviations[] = {
+    {"st", "saint"}, {"ste", "saint"}, {"sainte", "saint"}, {"sankt", "saint"},
+    {"sta", "san"},  {"santa", "san"}, {"sto", "san"},      {"santo", "san"},
+    {"mt", "mount"}, {"ft", "fort"},   {"pt", "port"},
+};
+
+// Joining words, left out inside a name (never its first or last word).
+constexpr std::array<std::string_view, 33> kParticles = {
+    "de", "del", "della", "dei", "di",   "da", "do", "dos", "das", "du",   "des",
+    "la", "le",  "les",   "los", "las",  "el", "en", "sur", "ss",  "sous", "am",
+    "an", "im",  "der",   "den", "upon", "on", "of", "the", "y",   "et",   "aux",
+};
+
+constexpr std::string_view kAirportWords[] = {
+    "airport",    "airfield", "airbase",   "aerodrome",  "airstrip", "aeroporto",
+    "aeropuerto", "aeroport", "flughafen", "airstation", "heliport", "afb",
+};
+
 } // namespace
+
+std::string looseKey(std::string_view text) {
+    const std::vector<std::string> parts = foldedParts(text);
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const std::string& w = parts[i];
+        if (i > 0 && i + 1 < parts.size() && contains(kParticles, w))
+            continue;
+        std::string_view word = w;
+        for (const Abbreviation& a : kAbbreviations)
+            if (a.word == w)
+                word = a.loose;
+        out += word;
+    }
+    return out;
+}
+
+bool namesAirport(std::string_view text) {
+    const std::vector<std::string> parts = foldedParts(text);
+    std::string joined;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        joined = parts[i];
+        for (size_t j = i; j < parts.size() && j < i + 3; ++j) {
+            if (j > i)
+                joined += parts[j];
+            for (const std::string_view word : kAirportWords)
+                if (joined == word)
+                    return true;
+            if (joined == "base" && i > 0 && (parts[i - 1] == "air" || parts[i - 1] == "force"))
+                return true;
+        }
+    }
+    return false;
+}
 
 std::vector<std::string> nameVariants(std::string_view name, PlaceKind kind) {
     std::vector<std::string> out;

@@ -34,4 +34,16 @@ struct GenericQuery {
 // peaks and ranges}; nothing when the text has no generic word to drop.
 std::optional<GenericQuery> withoutGenericWord(std::string_view text);
 
+// A name without what people abbreviate or leave out of it, folded:
+// "St", "Ste", "Sainte" and "Sankt" as "saint", "Sta", "Santa" and "Sto" as
+// "san", "Mt" as "mount", "Ft" as "fort", "Pt" as "port", and the joining
+// words inside it ("de la", "en", "sous", "am") dropped: "Saint-Germain-en-Laye" and
+// "St Germain Laye" both give "saintgermainlaye". Words part at blanks,
+// hyphens, dashes, slashes and full stops.
+std::string looseKey(std::string_view text);
+
+// Whether a text asks for an airport: "Airport", "Air Base", "Airfield",
+// "Aerodrome" and their like among its words.
+bool namesAirport(std::string_view text);
+
 } // namespace terrabo::server

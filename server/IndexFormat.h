@@ -8,17 +8,18 @@
 namespace terrabo::server {
 
 inline constexpr char kIndexMagic[8] = {'T', 'R', 'B', 'G', 'A', 'Z', 'I', 'X'};
-inline constexpr uint32_t kIndexVersion = 4;
+inline constexpr uint32_t kIndexVersion = 5;
 
 enum class SectionId : uint32_t {
     Strings = 1,     // UTF-8 text referred to by StringRef
     Places = 2,      // PlaceRecord[]
     PlaceKeys = 3,   // KeyRecord[] -> place, by key, then score (largest first)
     Countries = 4,   // CountryRecord[]
-    CountryKeys = 5, // KeyRecord[] -> country, by key; kQualifierOnly marks codes
+    CountryKeys = 5, // KeyRecord[] -> country, by key; kQualifierOnly marks codes,
+                     // kForeignName names in other languages
     Regions = 6,     // RegionRecord[]
     WorldMap = 7,    // SVG path data of the countries, 0.1 degree units, Mercator
-    TypoKeys = 8,    // TypoRecord[], by hash: deletion variants of the names
+    TypoKeys = 8,    // TypoRecord[], by hash: deletion variants of the names' sound keys
     WordKeys = 9,    // KeyRecord[] -> place, by key, then score: a name from its second
                      // word on ("york" of "New York"), for suggestions only
 };
@@ -120,6 +121,9 @@ inline constexpr char kCodeMark = '#';
 // Country codes ("FR", "FRA") select a country after a comma; on their own
 // they give way to a place of that name ("Ita" is a town in Paraguay).
 inline constexpr uint32_t kQualifierOnly = kKeyFlag;
+// A country's name in another language ("Columbia" is Colombia in Romanian):
+// it finds the country, but yields to a town whose own name it is.
+inline constexpr uint32_t kForeignName = 0x40000000u;
 // A place's alternate names rank below the names of others: GeoNames lists
 // "Venice" among the names of Dayton, Ohio, which outnumbers Venice.
 inline constexpr uint32_t kAlternateName = kKeyFlag;

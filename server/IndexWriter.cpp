@@ -1,5 +1,6 @@
 #include "server/IndexWriter.h"
 
+#include "server/FeatureNames.h"
 #include "server/IndexFormat.h"
 #include "server/TextFold.h"
 #include "server/Typos.h"
@@ -111,8 +112,10 @@ bool typoCandidate(std::string_view key) {
     return true;
 }
 
+// Filed by how the key is spelt by ear, so a mistake of spelling costs
+// nothing and one of typing what it always did; the budget is the key's own.
 void addTypoRecords(std::vector<TypoRecord>& out, std::string_view key, uint32_t ref) {
-    for (const std::string& v : deletionVariants(key, indexedDeletions(key.size())))
+    for (const std::string& v : typoVariants(key, indexedDeletions(key.size())))
         out.push_back({typoHash(v), ref});
 }
 
@@ -151,12 +154,18 @@ std::string IndexWriter::build() const {
         for (const std::string& n : c.names)
             if (auto key = foldedOrEmpty(n); !key.empty())
                 names.try_emplace(std::move(key), static_cast<uint32_t>(names.size()));
+        std::set<std::string> foreign;
+        for (const std::string& n : c.foreignNames)
+            if (auto key = foldedOrEmpty(n); !key.empty() && !names.count(key)) {
+                names.try_emplace(key, static_cast<uint32_t>(names.size()));
+                foreign.insert(std::move(key));
+            }
         std::set<std::string> codes;
         for (const std::string& n : c.codes)
             if (auto key = foldedOrEmpty(n); !key.empty() && !names.count(key))
                 codes.insert(key);
         for (const auto& [key, rank] : names)
-            countryKeys.push_back({key, index, rank});
+            countryKeys.push_back({key, index | (foreign.count(key) ? kForeignName : 0), rank});
         for (const std::string& key : codes)
             countryKeys.push_back({key, index | kQualifierOnly, 0});
     }
@@ -226,6 +235,14 @@ std::string IndexWriter::build() const {
             const std::string& name = i == 0 ? p->name : p->otherNames[i - 1];
             const uint32_t flag = i == 0 || (i == 1 && p->hasAsciiName) ? 0 : kAlternateName;
             addKey(foldedOrEmpty(name), flag);
+        }
+        // "St Germain Laye" for "Saint-Germain-en-Laye", "Sault Saint Marie"
+        // for "Sault Ste. Marie": found when the name itself is not.
+        for (size_t i = 0; i < p->otherNames.size() + 1; ++i) {
+            const std::string& name = i == 0 ? p->name : p->otherNames[i - 1];
+            const uint32_t flag = i == 0 || (i == 1 && p->hasAsciiName) ? 0 : kAlternateName;
+            if (std::string loose = looseKey(name); !loose.empty() && !keys.count(loose))
+                addKey(std::move(loose), flag);
         }
         for (size_t i = 0; i < p->otherNames.size() + 1; ++i) {
             const std::string& name = i == 0 ? p->name : p->otherNames[i - 1];

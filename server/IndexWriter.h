@@ -35,6 +35,8 @@ struct CountryInput {
     double lon = 0;
     uint32_t areaKm2 = 0;
     std::optional<BoundingBox> box;
+    // Names in other languages, after those: they yield to a town's own name.
+    std::vector<std::string> foreignNames = {};
 };
 
 struct RegionInput {

@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <iterator>
+#include <numbers>
 #include <vector>
 
 namespace terrabo::server {
@@ -144,6 +147,113 @@ std::span<const KeyRecord> firstWords(std::span<const KeyRecord> keys) {
     return keys.subspan(wholeNames(keys).size());
 }
 
+bool isKind(const PlaceRecord& p, PlaceKind kind) {
+    return p.kind == static_cast<uint8_t>(kind);
+}
+
+// The size from which a town, not a water or region named after it, is what
+// its name typed alone means.
+constexpr uint32_t kTown = 5000;
+// Towns of one name compared by their size, best known first.
+constexpr size_t kTownsWeighed = 8;
+// What the index gives a large airport.
+constexpr uint32_t kLargeAirport = 200'000;
+// A river yields to a city of its name only.
+constexpr uint32_t kCity = 50'000;
+
+bool isWaterOrRegion(const PlaceRecord& p) {
+    switch (static_cast<PlaceKind>(p.kind)) {
+    case PlaceKind::Ocean:
+    case PlaceKind::Sea:
+    case PlaceKind::Gulf:
+    case PlaceKind::Bay:
+    case PlaceKind::Strait:
+    case PlaceKind::Lake:
+    case PlaceKind::Reservoir:
+    case PlaceKind::River:
+    case PlaceKind::Region:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A settlement whose own name (not an alternate) is the key.
+bool ownNamedTown(const Gazetteer& g, const KeyRecord& k) {
+    const PlaceRecord& p = g.places()[k.target & kTargetMask];
+    return !(k.target & (kAlternateName | kWordPrefix)) && isKind(p, PlaceKind::Settlement) &&
+           p.importance >= kTown;
+}
+
+// The place a name answers among `keys` (best first) that `accepts` lets
+// through: no airport unless the text asks for one or only airports bear
+// the name ("Frankfurt, Germany" is the city); and a town of that very name
+// before a lake or region that bears it only without its generic word
+// ("Winnipeg" is the city, "Lake Winnipeg" the lake).
+template <typename Accepts>
+std::optional<size_t> bestNamed(const Gazetteer& g, std::span<const KeyRecord> keys,
+                                std::string_view key, bool airportAsked, Accepts accepts) {
+    std::optional<size_t> best, airport;
+    for (size_t at = 0; at < keys.size() && at < kMaxQualifiedScan; ++at) {
+        const PlaceRecord& p = g.places()[keys[at].target & kTargetMask];
+        if (!accepts(p))
+            continue;
+        if (isKind(p, PlaceKind::Airport) && !airportAsked) {
+            if (!airport)
+                airport = at;
+            continue;
+        }
+        best = at;
+        break;
+    }
+    if (!best)
+        return airport;
+    const PlaceRecord& p = g.places()[keys[*best].target & kTargetMask];
+    // A hamlet does not take a large airport's name ("LaGuardia").
+    if (airport && isKind(p, PlaceKind::Settlement) && p.importance < kTown &&
+        g.places()[keys[*airport].target & kTargetMask].importance >= kLargeAirport)
+        return airport;
+    const auto namedSo = [&](const PlaceRecord& q) {
+        return foldText(g.text(q.name)).value_or("") == key;
+    };
+    // A river's name lacks its generic word: "Columbia" is the city.
+    if (isKind(p, PlaceKind::River) && namedSo(p))
+        for (size_t i = *best + 1; i < keys.size() && i < kMaxQualifiedScan; ++i) {
+            const PlaceRecord& q = g.places()[keys[i].target & kTargetMask];
+            if (accepts(q) && ownNamedTown(g, keys[i]) && q.importance >= kCity)
+                return i;
+        }
+    // Of the towns of that name, the largest: its alternate names count as
+    // much as its own here ("Geneva" is Genève before Geneva, Illinois).
+    if (isWaterOrRegion(p) && !namedSo(p)) {
+        std::optional<size_t> town;
+        size_t towns = 0;
+        for (size_t i = *best + 1; i < keys.size() && i < kMaxQualifiedScan; ++i) {
+            const PlaceRecord& q = g.places()[keys[i].target & kTargetMask];
+            if (!accepts(q) || (keys[i].target & kWordPrefix))
+                continue;
+            // A region of that very name before a region named so without
+            // its generic word, a water before a water.
+            if (isWaterOrRegion(q) && namedSo(q) &&
+                isKind(q, PlaceKind::Region) == isKind(p, PlaceKind::Region))
+                return town ? town : i;
+            if (!isKind(q, PlaceKind::Settlement) || q.importance < kTown)
+                continue;
+            if (!town || q.importance > g.places()[keys[*town].target & kTargetMask].importance)
+                town = i;
+            if (++towns == kTownsWeighed)
+                break;
+        }
+        if (town)
+            return town;
+    }
+    return best;
+}
+
+bool acceptsAll(const PlaceRecord&) {
+    return true;
+}
+
 bool isUpperCode(std::string_view text, size_t minLength, size_t maxLength) {
     if (text.size() < minLength || text.size() > maxLength)
         return false;
@@ -187,8 +297,21 @@ std::optional<FoundPlace> findCode(const Gazetteer& g, std::string_view typed,
 }
 
 // "Lake Titicaca" for "Lago Titicaca", "Everest mountain": the rest of the
-// text names a feature of the kind its generic word says.
+// text names a feature of the kind its generic word says; "JFK Airport" an
+// airport by its code.
 std::optional<FoundPlace> findWithoutGenericWord(const Gazetteer& g, std::string_view typed) {
+    // "JFK Airport": a code and nothing but the generic word.
+    constexpr std::string_view kAirportAfterCode[] = {"airport", "internationalairport", "airfield",
+                                                      "airbase", "aerodrome"};
+    if (const size_t blank = typed.find(' '); blank != std::string_view::npos) {
+        const std::string code = foldText(typed.substr(0, blank)).value_or("");
+        const std::string rest = foldText(typed.substr(blank + 1)).value_or("");
+        if (code.size() >= 3 && code.size() <= 4 &&
+            std::find(std::begin(kAirportAfterCode), std::end(kAirportAfterCode), rest) !=
+                std::end(kAirportAfterCode))
+            for (const KeyRecord& k : g.exactKeys(g.placeKeys(), kCodeMark + code))
+                return placeAt(g, k.target & kTargetMask);
+    }
     const auto generic = withoutGenericWord(typed);
     if (!generic)
         return std::nullopt;
@@ -206,24 +329,78 @@ bool endsWith(std::string_view s, std::string_view end) {
     return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
 }
 
-// A misspelt name, the most important of those within its budget of edits.
-// With a filter, only places it accepts, and no countries. "X Airport" is
-// that airport's name: its mistakes are counted in X alone, and only another
-// airport's name answers it, so "Anaa Airport" never becomes "Anfa Airport".
+// Words that say what a place is rather than which: a mistake is not looked
+// for in them.
+constexpr std::string_view kGenericWords[] = {
+    "airport", "airfield", "airbase", "air",  "base",          "force",    "army",
+    "field",   "station",  "naval",   "intl", "international", "regional",
+};
+
+// Mistakes are counted in each word: a name of several words takes the edits
+// its words take, at least one ("Kadena Air Base" is not "Kamina Airbase").
+int wordBudget(std::string_view typed) {
+    int budget = 0;
+    size_t start = 0;
+    for (size_t i = 0; i <= typed.size(); ++i) {
+        if (i < typed.size() && !isBlank(typed[i]) && typed[i] != '-')
+            continue;
+        const std::string word = foldText(typed.substr(start, i - start)).value_or("");
+        start = i + 1;
+        if (std::find(std::begin(kGenericWords), std::end(kGenericWords), word) ==
+            std::end(kGenericWords))
+            budget += typoBudget(word.size());
+    }
+    return std::max(budget, 1);
+}
+
+// Spelling by ear forgives what it changes, but a text whose typed edits
+// are beyond the budget must be the name by ear with an edit to spare:
+// "Londxnderyyq" is not Londonderry.
+bool withinBudget(int byEar, int typed, int allowed) {
+    return byEar <= allowed && (typed <= allowed || (byEar < allowed && typed <= allowed + 2));
+}
+
+// How a correction ranks: fewer edits by ear, then fewer as typed, then the
+// more important ("Tongzhhou" is Tongzhou, not Yongzhou).
+struct Correction {
+    int distance = INT32_MAX;
+    int typed = INT32_MAX;
+    uint64_t score = 0;
+    uint32_t index = UINT32_MAX; // in places() or countries()
+    bool country = false;
+
+    bool found() const { return index != UINT32_MAX; }
+    bool betterThan(const Correction& o) const {
+        if (distance != o.distance)
+            return distance < o.distance;
+        if (typed != o.typed)
+            return typed < o.typed;
+        return score > o.score;
+    }
+};
+
+// A misspelt name: the corrected names within its budget of edits (counted
+// by ear, so "Karakas" is one with "Caracas"), each answered as that name
+// would be. With a filter, only places it accepts, and no countries. "X
+// Airport" is that airport's name: its mistakes are counted in X alone, and
+// only another airport's name answers it, so "Anaa Airport" never becomes
+// "Anfa Airport". An airport answers a text that does not ask for one only
+// when nothing else is that close.
 std::optional<FoundPlace> findTypo(const Gazetteer& g, const std::string& name,
+                                   std::string_view typed,
                                    const QualifierFilter* filter = nullptr) {
     const bool airport = endsWith(name, kAirportWord) && name.size() > kAirportWord.size();
+    const bool airportAsked = airport || namesAirport(typed);
     const size_t ownLetters = airport ? name.size() - kAirportWord.size() : name.size();
-    const int budget = typoBudget(ownLetters);
-    if (budget == 0 || g.typoKeys().empty() || !std::all_of(name.begin(), name.end(), [](char c) {
-            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-        }))
+    const int budget = std::min(typoBudget(ownLetters), wordBudget(typed));
+    if (typoBudget(ownLetters) == 0 || g.typoKeys().empty() ||
+        !std::all_of(name.begin(), name.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }))
         return std::nullopt;
     const auto typos = g.typoKeys();
-    const KeyRecord* bestPlace = nullptr;
-    std::optional<uint32_t> bestCountry;
-    uint64_t bestScore = 0;
-    for (const std::string& variant : deletionVariants(name, budget)) {
+    Correction best, bestAirport;
+    std::vector<std::string_view> tried;
+    for (const std::string& variant : typoVariants(name, budget)) {
         const uint32_t hash = typoHash(variant);
         auto it = std::lower_bound(typos.begin(), typos.end(), hash,
                                    [](const TypoRecord& t, uint32_t h) { return t.hash < h; });
@@ -234,34 +411,51 @@ std::optional<FoundPlace> findTypo(const Gazetteer& g, const std::string& name,
                 continue;
             const KeyRecord& k = country ? g.countryKeys()[ref] : g.placeKeys()[ref];
             const std::string_view candidate = g.text(k.key);
-            if (airport && (!endsWith(candidate, kAirportWord) ||
-                            g.places()[k.target & kTargetMask].kind !=
-                                static_cast<uint8_t>(PlaceKind::Airport)))
+            if (candidate == name || (airport && !endsWith(candidate, kAirportWord)))
                 continue;
+            if (std::find(tried.begin(), tried.end(), candidate) != tried.end() && !country)
+                continue;
+            if (!country)
+                tried.push_back(candidate);
             const size_t candidateLetters =
                 airport ? candidate.size() - kAirportWord.size() : candidate.size();
             const int allowed = std::min(budget, typoBudget(candidateLetters));
-            const int distance = editDistance(name, candidate, allowed);
-            if (distance == 0 || distance > allowed)
+            Correction c;
+            c.distance = typoDistance(name, candidate, allowed);
+            c.typed = editDistance(name, candidate, allowed + 2);
+            if (!withinBudget(c.distance, c.typed, allowed))
                 continue;
-            if (filter && !filter->accepts(g.places()[k.target & kTargetMask]))
+            if (country) {
+                // Countries before places of the same distance.
+                c.score = uint64_t{1} << 40;
+                c.index = k.target & kTargetMask;
+                c.country = true;
+                if (c.betterThan(best))
+                    best = c;
                 continue;
-            // Countries first, then by importance; two edits count for less.
-            uint64_t score = country ? (uint64_t{1} << 40) : g.score(k);
-            if (distance == 2)
-                score /= 4;
-            if (score > bestScore || (!bestPlace && !bestCountry)) {
-                bestScore = score;
-                bestPlace = country ? nullptr : &k;
-                bestCountry = country ? std::optional(k.target & kTargetMask) : std::nullopt;
             }
+            // The corrected name answers as it would typed right.
+            const auto keys = wholeNames(g.exactKeys(g.placeKeys(), candidate));
+            const auto at = bestNamed(g, keys, candidate, airportAsked, [&](const PlaceRecord& p) {
+                return (!filter || filter->accepts(p)) &&
+                       (!airport || isKind(p, PlaceKind::Airport));
+            });
+            if (!at)
+                continue;
+            c.index = keys[*at].target & kTargetMask;
+            c.score = g.score(keys[*at]);
+            Correction& slot = isKind(g.places()[c.index], PlaceKind::Airport) && !airportAsked
+                                   ? bestAirport
+                                   : best;
+            if (c.betterThan(slot))
+                slot = c;
         }
     }
-    if (bestCountry)
-        return countryAt(g, *bestCountry);
-    if (bestPlace)
-        return placeAt(g, bestPlace->target & kTargetMask);
-    return std::nullopt;
+    if (!best.found())
+        best = bestAirport;
+    if (!best.found())
+        return std::nullopt;
+    return best.country ? countryAt(g, best.index) : placeAt(g, best.index);
 }
 
 // A country's name typed with one mistake ("Germny"): its own key, or the
@@ -270,7 +464,7 @@ std::string countryKeyWithTypo(const Gazetteer& g, const std::string& key) {
     if (!g.exactKeys(g.countryKeys(), key).empty() || typoBudget(key.size()) == 0)
         return key;
     const auto typos = g.typoKeys();
-    for (const std::string& variant : deletionVariants(key, 1)) {
+    for (const std::string& variant : typoVariants(key, 1)) {
         const uint32_t hash = typoHash(variant);
         auto it = std::lower_bound(typos.begin(), typos.end(), hash,
                                    [](const TypoRecord& t, uint32_t h) { return t.hash < h; });
@@ -278,7 +472,8 @@ std::string countryKeyWithTypo(const Gazetteer& g, const std::string& key) {
             if (!(it->key & kTypoCountry))
                 continue;
             const std::string_view candidate = g.text(g.countryKeys()[it->key & ~kTypoCountry].key);
-            if (editDistance(key, candidate, 1) == 1)
+            if (candidate != key &&
+                withinBudget(typoDistance(key, candidate, 1), editDistance(key, candidate, 3), 1))
                 return std::string(candidate);
         }
     }
@@ -295,23 +490,52 @@ bool namesCountryOrRegion(const Gazetteer& g, const std::string& key) {
     return false;
 }
 
+double kilometres(double lat1, double lon1, double lat2, double lon2) {
+    const double r = std::numbers::pi / 180;
+    const double a =
+        std::pow(std::sin((lat2 - lat1) * r / 2), 2) +
+        std::cos(lat1 * r) * std::cos(lat2 * r) * std::pow(std::sin((lon2 - lon1) * r / 2), 2);
+    return 2 * 6371 * std::asin(std::sqrt(std::min(1.0, a)));
+}
+
+// A corrected answer this far from the place that bears the name exactly is
+// another place altogether, on another continent.
+constexpr double kContinentKm = 3000;
+
 std::optional<FoundPlace> findQualifiedExactly(const Gazetteer& g, const std::string& name,
+                                               std::string_view typed,
                                                std::vector<std::string> qualifiers) {
     const QualifierFilter filter(g, std::move(qualifiers));
-    const auto places = g.places();
+    const bool airportAsked = namesAirport(typed);
+    const auto accepts = [&](const PlaceRecord& p) { return filter.accepts(p); };
     const auto keys = g.exactKeys(g.placeKeys(), name);
     // Whole names first, each part best first; first words only from 4 letters.
-    const size_t limit = name.size() >= kMinPrefix ? keys.size() : wholeNames(keys).size();
-    for (size_t i = 0; i < limit && i < kMaxQualifiedScan; ++i)
-        if (filter.accepts(places[keys[i].target & kTargetMask]))
-            return placeAt(g, keys[i].target & kTargetMask);
-    // "Madird, Spain": a mistake in the name, within the qualifiers only.
-    return findTypo(g, name, &filter);
+    const auto candidates = name.size() >= kMinPrefix ? keys : wholeNames(keys);
+    if (const auto at = bestNamed(g, candidates, name, airportAsked, accepts))
+        return placeAt(g, candidates[*at].target & kTargetMask);
+    const std::string loose = looseKey(typed);
+    if (!loose.empty() && loose != name) {
+        const auto looseKeys = wholeNames(g.exactKeys(g.placeKeys(), loose));
+        if (const auto at = bestNamed(g, looseKeys, loose, airportAsked, accepts))
+            return placeAt(g, looseKeys[*at].target & kTargetMask);
+    }
+    // "Madird, Spain": a mistake in the name, within the qualifiers only;
+    // never a place a continent away from one of that very name.
+    auto typo = findTypo(g, name, typed, &filter);
+    const auto exact = wholeNames(keys);
+    if (typo && !exact.empty()) {
+        const PlaceRecord& namesake = g.places()[exact.front().target & kTargetMask];
+        if (kilometres(typo->lat, typo->lon, namesake.latE5 / 1e5, namesake.lonE5 / 1e5) >
+            kContinentKm)
+            return std::nullopt;
+    }
+    return typo;
 }
 
 std::optional<FoundPlace> findQualified(const Gazetteer& g, const std::string& name,
+                                        std::string_view typed,
                                         std::vector<std::string> qualifiers) {
-    if (auto found = findQualifiedExactly(g, name, qualifiers))
+    if (auto found = findQualifiedExactly(g, name, typed, qualifiers))
         return found;
     // "Madrid, Spian": a mistake in a country's name.
     bool corrected = false;
@@ -322,15 +546,16 @@ std::optional<FoundPlace> findQualified(const Gazetteer& g, const std::string& n
     }
     if (!corrected)
         return std::nullopt;
-    return findQualifiedExactly(g, name, std::move(qualifiers));
+    return findQualifiedExactly(g, name, typed, std::move(qualifiers));
 }
 
 // "Japan, Osaka": the place after its country or region.
 std::optional<FoundPlace> findQualifierFirst(const Gazetteer& g, const std::string& first,
-                                             const std::vector<std::string>& rest) {
+                                             const std::vector<std::string>& rest,
+                                             std::string_view typedRest) {
     if (rest.size() != 1 || !namesCountryOrRegion(g, countryKeyWithTypo(g, first)))
         return std::nullopt;
-    return findQualified(g, rest.front(), {first});
+    return findQualified(g, rest.front(), typedRest, {first});
 }
 
 std::vector<std::string_view> blankSeparatedWords(std::string_view text) {
@@ -385,7 +610,7 @@ std::optional<FoundPlace> findTrailingQualifier(const Gazetteer& g, std::string_
                                                               words[words.size() - n - 1].size() -
                                                               words.front().data());
         const std::string headKey = foldText(head).value_or("");
-        if (auto found = findQualified(g, headKey, {tailKey}))
+        if (auto found = findQualified(g, headKey, head, {tailKey}))
             return found;
     }
     return std::nullopt;
@@ -396,22 +621,38 @@ std::optional<FoundPlace> findUnqualified(const Gazetteer& g, std::string_view t
     typed = trimmed(typed);
     if (auto code = findCode(g, typed, name))
         return code;
+    const bool airportAsked = namesAirport(typed);
+    const auto keys = g.exactKeys(g.placeKeys(), name);
+    const auto exact = wholeNames(keys);
     // One or two letters not typed as a code ("de", "Us") are no country's
     // code or other name: only a country called just that.
     const bool tooShortForCodes = name.size() <= 2;
     auto countries = g.exactKeys(g.countryKeys(), name);
     if (tooShortForCodes)
         countries = {};
-    for (const KeyRecord& k : countries)
-        if (!(k.target & kQualifierOnly))
-            return countryAt(g, k.target & kTargetMask);
-    const auto keys = g.exactKeys(g.placeKeys(), name);
-    const auto exact = wholeNames(keys);
-    if (!exact.empty())
-        return placeAt(g, exact.front().target & kTargetMask);
+    for (const KeyRecord& k : countries) {
+        if (k.target & kQualifierOnly)
+            continue;
+        // "Columbia": the town, before Colombia's name in Romanian.
+        if ((k.target & kForeignName) &&
+            std::any_of(exact.begin(), exact.end(),
+                        [&](const KeyRecord& e) { return ownNamedTown(g, e); }))
+            continue;
+        return countryAt(g, k.target & kTargetMask);
+    }
+    if (const auto at = bestNamed(g, exact, name, airportAsked, acceptsAll))
+        return placeAt(g, exact[*at].target & kTargetMask);
+    // "St Germain Laye", "Jerez Frontera": the name with its particles
+    // written out, abbreviated or left out.
+    const std::string loose = looseKey(typed);
+    const auto looseKeys = loose.empty() || loose == name
+                               ? std::span<const KeyRecord>()
+                               : wholeNames(g.exactKeys(g.placeKeys(), loose));
+    if (const auto at = bestNamed(g, looseKeys, loose, airportAsked, acceptsAll))
+        return placeAt(g, looseKeys[*at].target & kTargetMask);
     // A bare code ("DEU" typed otherwise) yields to a place of that name, but not to prefixes.
-    if (!countries.empty())
-        return countryAt(g, countries.front().target & kTargetMask);
+    for (const KeyRecord& k : countries)
+        return countryAt(g, k.target & kTargetMask);
     if (auto found = findWithoutGenericWord(g, typed))
         return found;
     // "Berln Germany": the last words name a country or region. When nothing
@@ -425,8 +666,71 @@ std::optional<FoundPlace> findUnqualified(const Gazetteer& g, std::string_view t
     // The first words of a name, never a part of a word: "Nile" is not the
     // start of "Niles".
     if (const auto prefix = firstWords(keys); !prefix.empty() && name.size() >= kMinPrefix)
-        return placeAt(g, prefix.front().target & kTargetMask);
-    return findTypo(g, name);
+        if (const auto at = bestNamed(g, prefix, name, airportAsked, acceptsAll))
+            return placeAt(g, prefix[*at].target & kTargetMask);
+    if (auto found = findTypo(g, name, typed))
+        return found;
+    if (!looseKeys.empty() || loose.empty() || loose == name)
+        return std::nullopt;
+    return findTypo(g, loose, typed);
+}
+
+// "Flughafen Frankfurt", "Aeropuerto de Madrid", "Osaka Kansai Airport",
+// "Paris CDG": an airport asked for in another order, or by its code after
+// its town. Tried when the text as typed finds nothing.
+std::optional<FoundPlace> findAirportOtherwise(const Gazetteer& g, std::string_view typed) {
+    const std::vector<std::string_view> words = blankSeparatedWords(typed);
+    if (words.size() < 2)
+        return std::nullopt;
+    if (isUpperCode(words.back(), 3, 4)) {
+        const std::string code = foldText(words.back()).value_or("");
+        for (const KeyRecord& k : g.exactKeys(g.placeKeys(), kCodeMark + code))
+            return placeAt(g, k.target & kTargetMask);
+    }
+    if (!namesAirport(typed))
+        return std::nullopt;
+    std::vector<std::string_view> core;
+    size_t coreBeforeAirport = 0;
+    bool airportSeen = false;
+    for (const std::string_view w : words) {
+        airportSeen = airportSeen || namesAirport(w);
+        const std::string folded = foldText(w).value_or("");
+        if (namesAirport(w) || folded == "air" || folded == "base" || folded == "de" ||
+            folded == "del" || folded == "di" || folded == "du" || folded == "of" ||
+            folded == "international" || folded == "intl")
+            continue;
+        core.push_back(w);
+        coreBeforeAirport += airportSeen ? 0 : 1;
+    }
+    if (core.empty() || core.size() == words.size())
+        return std::nullopt;
+    // The core words in their order, then without the first or the last one
+    // ("Heathrow Airport London", "Osaka Kansai Airport").
+    const auto tryWords = [&](size_t begin, size_t end) -> std::optional<FoundPlace> {
+        std::string text;
+        for (size_t i = begin; i < end; ++i)
+            text += std::string(core[i]) + " ";
+        text += "Airport";
+        const std::string key = foldText(text).value_or("");
+        if (key.empty())
+            return std::nullopt;
+        auto found = findUnqualified(g, text, key);
+        if (found && found->placeKind != PlaceKind::Airport)
+            return std::nullopt;
+        return found;
+    };
+    // "Heathrow Airport London": the words before the airport's generic word
+    // name it, those after are its town.
+    if (coreBeforeAirport > 0 && coreBeforeAirport < core.size())
+        if (auto found = tryWords(0, coreBeforeAirport))
+            return found;
+    if (auto found = tryWords(0, core.size()))
+        return found;
+    if (core.size() < 2)
+        return std::nullopt;
+    if (auto found = tryWords(1, core.size()))
+        return found;
+    return tryWords(0, core.size() - 1);
 }
 
 } // namespace
@@ -507,11 +811,20 @@ std::optional<FoundPlace> findPlace(const Gazetteer& g, std::string_view text) {
     for (size_t i = 1; i < parts.size(); ++i)
         if (!parts[i].empty())
             qualifiers.push_back(std::move(parts[i]));
-    if (qualifiers.empty())
-        return findUnqualified(g, text, name);
-    if (auto found = findQualified(g, name, qualifiers))
+    const std::string_view typedName = text.substr(0, text.find(','));
+    if (qualifiers.empty()) {
+        if (auto found = findUnqualified(g, text, name))
+            return found;
+        return findAirportOtherwise(g, trimmed(text));
+    }
+    if (auto found = findQualified(g, name, typedName, qualifiers))
         return found;
-    return findQualifierFirst(g, name, qualifiers);
+    // The text after the first comma, when it is the only other part.
+    const size_t comma = text.find(',');
+    std::string_view rest = text.substr(comma + 1);
+    if (const size_t more = rest.find(','); more != std::string_view::npos)
+        rest = rest.substr(0, more);
+    return findQualifierFirst(g, name, qualifiers, rest);
 }
 
 } // namespace terrabo::server

@@ -36,6 +36,57 @@ std::vector<std::string> deletionVariants(std::string_view key, int deletions) {
     return out;
 }
 
+std::string phoneticKey(std::string_view folded) {
+    std::string out;
+    out.reserve(folded.size());
+    for (size_t i = 0; i < folded.size(); ++i) {
+        char c = folded[i];
+        const char next = i + 1 < folded.size() ? folded[i + 1] : '\0';
+        if (c == 'p' && next == 'h') {
+            c = 'f';
+            ++i;
+        } else if (c == 'c' && next == 'k') {
+            c = 'k';
+            ++i;
+        } else if (c == 'c') {
+            // Always k, never s: a mistake next to it ("Chciago") stays one.
+            c = 'k';
+        } else if (c == 'y') {
+            c = 'i';
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::string soundKey(std::string_view folded) {
+    std::string out;
+    for (const char c : phoneticKey(folded))
+        if (out.empty() || out.back() != c)
+            out += c;
+    return out;
+}
+
+std::vector<std::string> typoVariants(std::string_view folded, int deletions) {
+    std::vector<std::string> out = deletionVariants(phoneticKey(folded), deletions);
+    const std::string sound = soundKey(folded);
+    if (sound.size() != phoneticKey(folded).size()) {
+        std::vector<std::string> more = deletionVariants(sound, deletions);
+        out.insert(out.end(), more.begin(), more.end());
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+    return out;
+}
+
+int typoDistance(std::string_view a, std::string_view b, int limit) {
+    const int phonetic = editDistance(phoneticKey(a), phoneticKey(b), limit);
+    if (phonetic == 0)
+        return 0;
+    return std::min(
+        {phonetic, editDistance(soundKey(a), soundKey(b), limit), editDistance(a, b, limit)});
+}
+
 int editDistance(std::string_view a, std::string_view b, int limit) {
     const size_t n = a.size(), m = b.size();
     if ((n > m ? n - m : m - n) > static_cast<size_t>(limit))

@@ -28,6 +28,20 @@ std::vector<std::string> deletionVariants(std::string_view key, int deletions);
 // neighbours), or limit + 1 when there are more than `limit`.
 int editDistance(std::string_view a, std::string_view b, int limit);
 
+// How a folded name is spelt by ear: ph as f, c and ck as k, y as i
+// ("Karakas", "Memfis", "Helsinky").
+std::string phoneticKey(std::string_view folded);
+// The same with doubled letters once ("tallin", "philladelphia").
+std::string soundKey(std::string_view folded);
+
+// The texts under which the index files a key for mistakes, and a query
+// looks them up: the deletions of both the keys above.
+std::vector<std::string> typoVariants(std::string_view folded, int deletions);
+
+// Edits between two folded names when spelling by ear costs nothing: the
+// fewest of their own distance, their phonetic keys' and their sound keys'.
+int typoDistance(std::string_view a, std::string_view b, int limit);
+
 // The hash under which the index files a deletion variant (FNV-1a).
 inline uint32_t typoHash(std::string_view text) {
     uint32_t h = 2166136261u;

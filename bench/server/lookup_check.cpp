@@ -4,8 +4,10 @@
 // regions by their own name, airports with a mistake in their town. Counts,
 // per class, the answers that are right, "not found", and confidently wrong
 // (a place far from the one meant, or any place where none fits).
+// Then the same counts on a table of misspellings written by hand the way
+// people make them (tests/unit/server/data/misspellings.tsv).
 //
-//   build/bench/server/lookup_check [--index FILE] [--show N]
+//   build/bench/server/lookup_check [--index FILE] [--table FILE] [--show N]
 #include "server/Gazetteer.h"
 #include "server/LookupAnswer.h"
 #include "server/PlaceQuery.h"
@@ -15,9 +17,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <numbers>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -124,14 +128,84 @@ struct Check {
     }
 };
 
+bool boxHolds(const BoundingBox& b, double lat, double lon) {
+    if (lat < b.latMin || lat > b.latMax)
+        return false;
+    return b.crossesAntimeridian() ? lon >= b.lonMin || lon <= b.lonMax
+                                   : lon >= b.lonMin && lon <= b.lonMax;
+}
+
+// The table written by hand: class, query, lat, lon, km, the place meant.
+// Right is an answer within km or a box holding the point; any other
+// answer is wrong.
+bool checkTable(const Gazetteer& g, const std::string& path, size_t show) {
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "lookup_check: cannot read %s\n", path.c_str());
+        return false;
+    }
+    std::map<std::string, Tally> tally;
+    Tally all;
+    std::vector<std::string> misses;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string category, query, lat, lon, km, meant;
+        std::getline(fields, category, '\t');
+        std::getline(fields, query, '\t');
+        std::getline(fields, lat, '\t');
+        std::getline(fields, lon, '\t');
+        std::getline(fields, km, '\t');
+        std::getline(fields, meant, '\t');
+        const auto found = findPlace(g, query);
+        Tally& t = tally[category];
+        ++t.cases;
+        ++all.cases;
+        if (!found) {
+            ++t.notFound;
+            ++all.notFound;
+            misses.push_back("not found  " + query + " (" + meant + ")");
+            continue;
+        }
+        const double d = kilometres(found->lat, found->lon, std::stod(lat), std::stod(lon));
+        if (d <= std::stod(km) ||
+            (found->bbox && boxHolds(*found->bbox, std::stod(lat), std::stod(lon)))) {
+            ++t.hits;
+            ++all.hits;
+        } else {
+            ++t.wrong;
+            ++all.wrong;
+            misses.push_back("wrong      " + query + " (" + meant + ") -> " + placeDetails(*found) +
+                             " (" + std::to_string(static_cast<int>(d)) + " km)");
+        }
+    }
+    std::printf("\nmisspellings written by hand (%s)\n", path.c_str());
+    std::printf("%-32s %6s %6s %9s %6s\n", "class", "cases", "right", "not found", "wrong");
+    for (const auto& [name, t] : tally)
+        std::printf("%-32s %6d %6d %9d %6d\n", name.c_str(), t.cases, t.hits, t.notFound, t.wrong);
+    std::printf("%-32s %6d %6d %9d %6d\n", "all", all.cases, all.hits, all.notFound, all.wrong);
+    if (all.cases)
+        std::printf("right %.1f %%, not found %.1f %%, wrong %.1f %%\n",
+                    100.0 * all.hits / all.cases, 100.0 * all.notFound / all.cases,
+                    100.0 * all.wrong / all.cases);
+    for (size_t i = 0; i < misses.size() && i < show; ++i)
+        std::printf("    %s\n", misses[i].c_str());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string indexPath = TERRABO_GAZETTEER_INDEX;
+    std::string tablePath = TERRABO_MISSPELLINGS;
     size_t show = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--index"))
             indexPath = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--table"))
+            tablePath = argv[i + 1];
         else if (!std::strcmp(argv[i], "--show"))
             show = static_cast<size_t>(std::atoi(argv[i + 1]));
     }
@@ -269,5 +343,5 @@ int main(int argc, char** argv) {
             std::printf("    %s\n", t.wrongOnes[i].c_str());
     }
     std::printf("confidently wrong in all: %d\n", wrong);
-    return 0;
+    return checkTable(g, tablePath, show) ? 0 : 1;
 }

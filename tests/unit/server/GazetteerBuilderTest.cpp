@@ -32,7 +32,8 @@ BuilderRun runBuilder(const fs::path& out) {
         "'" + " --admin1 '" + (in / "admin1.json").string() + "'" + " --admin2 '" +
         (in / "admin2.json").string() + "'" + " --countries '" + (in / "countries.json").string() +
         "'" + " --country-names '" + (in / "langs").string() + "'" + " --airports '" +
-        (in / "airports.js").string() + "'" + " --natural-earth '" +
+        (in / "airports.js").string() + "'" + " --airports-json '" +
+        (in / "airports.json").string() + "'" + " --natural-earth '" +
         (in / "natural-earth").string() + "'" + " --atlas '" + (in / "atlas.json").string() + "'" +
         " --out '" + out.string() + "' 2>&1";
     BuilderRun result;
@@ -66,6 +67,8 @@ TEST(GazetteerBuilder, BuildsAnIndexThatFindsWhatTheDataHolds) {
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("make_gazetteer: 5 places, 3 regions"), std::string::npos)
         << run.output;
+    // Both lists hold Charles de Gaulle and Lyon: one entry each, and the air base.
+    EXPECT_NE(run.output.find(" 3 airports"), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(dir.path / "gazetteer.idx.partial"));
 
     std::string error;
@@ -94,6 +97,18 @@ TEST(GazetteerBuilder, BuildsAnIndexThatFindsWhatTheDataHolds) {
         {"Lac Léman", "Lake Geneva, lake"},
         {"Rhône", "Rhône, river"},
         {"CDG", "Charles de Gaulle International Airport, airport, Île-de-France, France"},
+        // Airports by name, code, town and other names, from both lists.
+        {"LFPG", "Charles de Gaulle International Airport, airport, Île-de-France, France"},
+        {"Charles de Gaulle Airport",
+         "Charles de Gaulle International Airport, airport, Île-de-France, France"},
+        {"Paris Airport",
+         "Charles de Gaulle International Airport, airport, Île-de-France, France"},
+        {"Roissy Airport",
+         "Charles de Gaulle International Airport, airport, Île-de-France, France"},
+        {"LYS", "Lyon Saint-Exupéry Airport, airport, Auvergne-Rhône-Alpes, France"},
+        {"Lyon Airport", "Lyon Saint-Exupéry Airport, airport, Auvergne-Rhône-Alpes, France"},
+        {"VIY", "Vélizy-Villacoublay Air Base, airport, Île-de-France, France"},
+        {"Villacoublay Air Base", "Vélizy-Villacoublay Air Base, airport, Île-de-France, France"},
         {"France", "France"},
         {"Frankreich", "France"},
         {"Fürstentum Andorra", "Andorra"},

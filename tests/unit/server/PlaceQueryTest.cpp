@@ -225,6 +225,61 @@ TEST_F(PlaceQueryTest, TyposOnlyWhenNothingElseMatches) {
     });
 }
 
+TEST_F(PlaceQueryTest, ExactNamesBeforeCorrectionsAndGenericWordsLeftOut) {
+    expectCases({
+        {"Columbia", "Columbia", "United States"}, // not Colombia's name in Romanian
+        {"Kolumbien", "Colombia"},                 // which still finds it
+        {"Erie", "Erie", "United States"},         // not Lake Erie
+        {"Lake Erie", "Lake Erie"},
+        {"Erie, Pennsylvania", "Erie"},
+        {"Baikal", "Lake Baikal"}, // no town of that name
+    });
+}
+
+TEST_F(PlaceQueryTest, SettlementsBeforeAirportsUnlessOneIsAskedFor) {
+    expectCases({
+        {"Frankfurt", "Frankfurt am Main"},
+        {"Frankfurt, Germany", "Frankfurt am Main"},
+        {"Frankfurt Germany", "Frankfurt am Main"},
+        {"Frankfurt Airport", "Frankfurt Airport"},
+        {"Frankfurt Airfield", "Frankfurt Airport"},
+        {"Ramstein Air Base", "Ramstein Air Base"},
+        {"Ramstein", "Ramstein Air Base"}, // nothing else bears the name
+        {"JFK Airport", "John F. Kennedy International Airport"},
+        // Asked for in another order, or by its code after its town.
+        {"Flughafen Frankfurt", "Frankfurt Airport"},
+        {"Airport of Frankfurt", "Frankfurt Airport"},
+        {"Frankfurt Airport Germany", "Frankfurt Airport"},
+        {"New York JFK", "John F. Kennedy International Airport"},
+        {"Airport Springfield", nullptr}, // no airport there: no town either
+    });
+}
+
+TEST_F(PlaceQueryTest, MistakesPeopleMake) {
+    expectCases({
+        {"Philladelphia", "Philadelphia"},                  // a letter doubled
+        {"Filadelphia", "Philadelphia"},                    // ph as f
+        {"Karakas", "Caracas"},                             // c as k, twice
+        {"Muncih", "Munich"},                               // two letters swapped
+        {"Philadelpia", "Philadelphia"},                    // a letter dropped
+        {"St Germain Laye", "Saint-Germain-en-Laye"},       // abbreviated, "en" left out
+        {"Saint Germain en Laye", "Saint-Germain-en-Laye"}, // hyphens left out
+        {"Saint Catharines", "St. Catharines"},             // written out
+        {"Ft Worth", "Fort Worth"},
+        {"Ft. Worth, Texas", "Fort Worth"},
+        {"FortWorth", "Fort Worth"}, // words run together
+        {"Rio deJaneiro", "Rio de Janeiro"},
+        {"Phila delphia", "Philadelphia"}, // and split
+        {"Krakov", "Krakov"},
+        // Risky: short names take no correction; a correction never lands a
+        // continent away from a place of that very name.
+        {"Erei", nullptr},
+        {"Kara", nullptr},
+        {"Krakow, Brazil", nullptr},
+        {"Karakass Airport", nullptr}, // an airport's name corrects to airports only
+    });
+}
+
 TEST_F(PlaceQueryTest, CountriesByTheirOwnNamesFirst) {
     expectCases({
         {"Turkey", "Türkiye"},

@@ -145,6 +145,39 @@ TEST_F(RealGazetteer, FindsTheTablesOfPlacesFeaturesAirportsAndTypos) {
     std::printf("confidently wrong in all: %d\n", wrongTotal);
 }
 
+// The misspellings people make, written by hand (data/misspellings.tsv):
+// most found, few answered with another place.
+TEST_F(RealGazetteer, FindsMostMisspellingsAndAnswersFewWrongly) {
+    std::ifstream in(std::filesystem::path(TERRABO_SERVER_TEST_DATA) / "misspellings.tsv");
+    ASSERT_TRUE(in);
+    int cases = 0, right = 0, wrong = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string category, query, lat, lon, km;
+        std::getline(fields, category, '\t');
+        std::getline(fields, query, '\t');
+        std::getline(fields, lat, '\t');
+        std::getline(fields, lon, '\t');
+        std::getline(fields, km, '\t');
+        ++cases;
+        const auto found = findPlace(*gazetteer, query);
+        if (!found)
+            continue;
+        if (kilometres(found->lat, found->lon, std::stod(lat), std::stod(lon)) <= std::stod(km) ||
+            (found->bbox && boxHolds(*found->bbox, std::stod(lat), std::stod(lon))))
+            ++right;
+        else
+            ++wrong;
+    }
+    std::printf("misspellings: %d right, %d wrong of %d\n", right, wrong, cases);
+    EXPECT_GE(cases, 150);
+    EXPECT_GE(right, cases * 70 / 100);
+    EXPECT_LE(wrong, cases * 3 / 100);
+}
+
 TEST_F(RealGazetteer, NoPlaceAnswersLikeNotFound) {
     for (uint32_t i = 0; i < gazetteer->places().size(); ++i) {
         const PlaceRecord& p = gazetteer->places()[i];

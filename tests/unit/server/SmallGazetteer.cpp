@@ -92,6 +92,23 @@ IndexWriter smallGazetteerWriter() {
     airport.region = "NY";
     airport.codes = {"JFK", "KJFK"};
     w.addPlace(airport);
+    // Names that a correction, a lake or an airport must not take from a town.
+    place(200, "Columbia", {"Columbia"}, 34.00071, -81.03481, 136632, "US", "SC");
+    place(201, "Erie", {"Erie"}, 42.12922, -80.08506, 94831, "US", "PA");
+    feature(202, "Lake Erie", PlaceKind::Lake, 42.2, -81.2, 7500000, "", std::nullopt);
+    place(203, "Frankfurt am Main", {"Frankfurt am Main", "Frankfurt"}, 50.11552, 8.68417, 650000,
+          "DE", "05");
+    feature(204, "Frankfurt Airport", PlaceKind::Airport, 50.03, 8.56, 9000000, "DE", std::nullopt);
+    feature(205, "Ramstein Air Base", PlaceKind::Airport, 49.44, 7.6, 20000, "DE", std::nullopt);
+    // Spelt by ear, with particles, in words run together.
+    place(206, "Philadelphia", {"Philadelphia"}, 39.95233, -75.16379, 1526006, "US", "PA");
+    place(207, "Caracas", {"Caracas"}, 10.48801, -66.87919, 1815679, "", "");
+    place(208, "Saint-Germain-en-Laye", {"Saint-Germain-en-Laye"}, 48.89643, 2.09040, 40000, "FR",
+          "11");
+    place(209, "St. Catharines", {"St. Catharines"}, 43.17126, -79.24267, 133113, "CA", "08");
+    place(210, "Fort Worth", {"Fort Worth"}, 32.72541, -97.32085, 895008, "US", "TX");
+    // One letter from Kraków, on another continent.
+    place(211, "Krakov", {"Krakov"}, -10.2, -50.1, 9000, "BR", "27");
 
     const auto country = [&](std::string code, std::string name, std::vector<std::string> names,
                              std::vector<std::string> codes, double lat, double lon,
@@ -131,20 +148,27 @@ IndexWriter smallGazetteerWriter() {
     country("GY", "Guyana", {"Guyana", "Co-operative Republic of Guyana"}, {"GY", "GUY"}, 5, -59,
             214969);
 
+    // Colombia is "Columbia" in Romanian.
+    CountryInput colombia{"CO", "Colombia", {"Colombia"}, {"CO", "COL"}, 4, -72, 1141748, {}};
+    colombia.foreignNames = {"Columbia", "Kolumbien"};
+    w.addCountry(colombia);
+
     for (const auto& [c, code, name] :
          std::vector<std::tuple<std::string, std::string, std::string>>{
-             {"FR", "11", "Île-de-France"}, {"US", "TX", "Texas"},
-             {"US", "OR", "Oregon"},        {"US", "ME", "Maine"},
-             {"US", "OH", "Ohio"},          {"US", "NJ", "New Jersey"},
-             {"GB", "ENG", "England"},      {"GB", "NIR", "Northern Ireland"},
-             {"CA", "08", "Ontario"},       {"NO", "56", "Troms"},
-             {"BR", "27", "São Paulo"},     {"CH", "ZH", "Zurich"},
-             {"IN", "19", "Karnataka"},     {"DE", "02", "Bavaria"},
-             {"IT", "20", "Veneto"},        {"PL", "74", "Łódź Voivodeship"},
-             {"DK", "21", "South Denmark"}, {"IE", "L", "Leinster"},
-             {"PL", "77", "Lesser Poland"}, {"CH", "SG", "Saint Gallen"},
-             {"US", "IL", "Illinois"},      {"US", "MA", "Massachusetts"},
-             {"US", "NY", "New York"},      {"BR", "21", "Rio de Janeiro"}})
+             {"FR", "11", "Île-de-France"},  {"US", "TX", "Texas"},
+             {"US", "OR", "Oregon"},         {"US", "ME", "Maine"},
+             {"US", "OH", "Ohio"},           {"US", "NJ", "New Jersey"},
+             {"GB", "ENG", "England"},       {"GB", "NIR", "Northern Ireland"},
+             {"CA", "08", "Ontario"},        {"NO", "56", "Troms"},
+             {"BR", "27", "São Paulo"},      {"CH", "ZH", "Zurich"},
+             {"IN", "19", "Karnataka"},      {"DE", "02", "Bavaria"},
+             {"IT", "20", "Veneto"},         {"PL", "74", "Łódź Voivodeship"},
+             {"DK", "21", "South Denmark"},  {"IE", "L", "Leinster"},
+             {"PL", "77", "Lesser Poland"},  {"CH", "SG", "Saint Gallen"},
+             {"US", "IL", "Illinois"},       {"US", "MA", "Massachusetts"},
+             {"US", "NY", "New York"},       {"BR", "21", "Rio de Janeiro"},
+             {"US", "SC", "South Carolina"}, {"US", "PA", "Pennsylvania"},
+             {"DE", "05", "Hesse"}})
         w.addRegion({c, code, name});
     w.setWorldMap("M-1800 -1700l3600 0 0 3400-3600 0z");
     return w;

@@ -1,7 +1,9 @@
 #include "base/Utf8.h"
+#include "server/FeatureNames.h"
 #include "server/HtmlText.h"
 #include "server/PercentCoding.h"
 #include "server/TextFold.h"
+#include "server/Typos.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,61 @@ TEST(FoldText, RejectsInvalidUtf8) {
         EXPECT_FALSE(utf8::isValid(bad));
     }
     EXPECT_TRUE(utf8::isValid("\xF0\x9F\x8C\x8D")); // globe emoji, four bytes
+}
+
+TEST(LooseKey, WritesOutAbbreviationsAndLeavesOutJoiningWords) {
+    const struct {
+        const char* text;
+        const char* key;
+    } cases[] = {
+        {"Saint-Germain-en-Laye", "saintgermainlaye"},
+        {"St Germain Laye", "saintgermainlaye"},
+        {"Sault Ste. Marie", "saultsaintmarie"},
+        {"Sault Saint Marie", "saultsaintmarie"},
+        {"Fontenay-sous-Bois", "fontenaybois"},
+        {"Fontenay ss Bois", "fontenaybois"},
+        {"Jerez de la Frontera", "jerezfrontera"},
+        {"Sta Cruz de Tenerife", "sancruztenerife"},
+        {"Ft. Worth", "fortworth"},
+        {"Mt Isa", "mountisa"},
+        {"Pt Elizabeth", "portelizabeth"},
+        {"Leonardo da Vinci–Fiumicino", "leonardovincifiumicino"},
+        {"La Paz", "lapaz"}, // a first word stays
+        {"Le Havre", "lehavre"},
+        {"Paris", "paris"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(looseKey(c.text), c.key) << c.text;
+}
+
+TEST(NamesAirport, ByItsGenericWords) {
+    for (const char* text :
+         {"Frankfurt Airport", "Ramstein Air Base", "Wheeler Army Airfield",
+          "Edwards Air Force Base", "Aeropuerto de Barajas", "JFK airport", "Nellis AFB"})
+        EXPECT_TRUE(namesAirport(text)) << text;
+    for (const char* text : {"Frankfurt", "Base Camp", "Air", "Fairbanks", "Airdrie"})
+        EXPECT_FALSE(namesAirport(text)) << text;
+}
+
+TEST(TypoDistance, SpellingByEarCostsNothing) {
+    const struct {
+        const char* a;
+        const char* b;
+        int distance;
+    } cases[] = {
+        {"philladelphia", "philadelphia", 0},
+        {"filadelfia", "philadelphia", 0},
+        {"karakas", "caracas", 0},
+        {"kentuky", "kentucky", 0},
+        {"helsinky", "helsinki", 0},
+        {"muncih", "munich", 1},
+        {"chciago", "chicago", 1},
+        {"jaaan", "japan", 1},
+        {"berlin", "berlni", 1},
+        {"paris", "london", 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(typoDistance(c.a, c.b, 2), c.distance) << c.a << " " << c.b;
 }
 
 TEST(PercentDecode, DecodesStrictly) {
