@@ -1,3 +1,4 @@
+#!/usr/bin/env python3
 """A pointer of our own on a wlroots compositor (phoc), through its
 virtual-pointer protocol, spoken directly on the Wayland socket: one device
 for a whole run, so a press, the moves and the release belong together."""
@@ -115,3 +116,18 @@ class VirtualPointer:
     def close(self):
         self._send(self.pointer, 8)  # destroy
         self.sock.close()
+
+
+if __name__ == "__main__":
+    # wlpointer.py X Y WIDTH HEIGHT: one click at a point of an output of that
+    # extent, on the compositor the environment names.
+    import sys
+
+    x, y, width, height = (int(a) for a in sys.argv[1:5])
+    pointer = VirtualPointer(os.environ, width, height)
+    # The seat shows the new pointer to its clients first.
+    time.sleep(1)
+    pointer.move(x, y)
+    time.sleep(0.2)
+    pointer.click(x, y)
+    pointer.close()

@@ -108,7 +108,7 @@ echo "live: the screen is $(screen) points"
 # The search button: 175 x 25 points from the top left, 2.25 output pixels a point.
 # A busy machine may bind the new pointer late and lose a click: once more then.
 for _ in 1 2 3; do
-  "$here/click.py" 394 56 720 1440 || fail "no click"
+  "$here/../live/wlpointer.py" 394 56 720 1440 || fail "no click"
   for _ in $(seq 50); do visible && break; sleep 0.1; done
   visible && break
 done

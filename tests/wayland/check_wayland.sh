@@ -78,7 +78,8 @@ awk -v b="$banner" -v d="$backdrop" 'BEGIN { exit !(b > 0.15 && b > 2 * d) }' ||
 kill $app_pid
 wait $app_pid 2>/dev/null
 
-# --- Scenarios on the Wayland platform: search, the panel, keys, a resize.
+# --- Scenarios on the Wayland platform: search, the panel, keys, a resize,
+# and every scripted way out with a web page open.
 # The keys in the search field (its suggestions, Esc) reach a widget that
 # lives in a window of its own over the globe. Qt 6.4's Wayland input method
 # crashes on a key released in a line edit on a compositor with no input
@@ -86,7 +87,10 @@ wait $app_pid 2>/dev/null
 failed=0
 for name in lookup_found_and_history search_field web_panel key_quit zoom_buttons window_scaled \
             window_phone_shape layout_other_height lifecycle keys_and_wheel suggestions_pick suggestions_dismissed \
-            pinch_zooms; do
+            pinch_zooms \
+            panel_open_at_end_map panel_open_at_end_apps_loading panel_open_key_quit \
+            panel_open_apps_key_quit panel_open_background panel_open_apps_background \
+            panel_open_terminate; do
   if QT_IM_MODULE=none TERRABO_SERVER=$server "$scenarios/run_scenario.sh" "$app" "$scenarios/$name.script" >"$work/$name.out" 2>&1; then
     echo "scenario $name: passed"
   else
