@@ -25,9 +25,9 @@ LifecycleMonitor::LifecycleMonitor(QWidget* window, LifecycleHandlers handlers)
         window_->installEventFilter(this);
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
             [this] { call(handlers_.willTerminate); });
-    // Active while any window of the app is: the app's own alert, or under
-    // Wayland the search field's window, takes the activation from the main
-    // window, and the app is no less in front for it.
+    // Active while any window of the app is: the app's own alert takes the
+    // activation from the main window, and the app is no less in front for
+    // it (without a window manager nothing would give it back either).
     active_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { setActive(state == Qt::ApplicationActive); });
