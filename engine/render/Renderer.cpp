@@ -46,7 +46,9 @@ Renderer::~Renderer() {
     for (GLuint b : own)
         if (b)
             gl_.DeleteBuffers(1, &b);
-    for (GLuint program : {sprite_.id, unlit_.id})
+    if (batchTexture_)
+        gl_.DeleteTextures(1, &batchTexture_);
+    for (GLuint program : {sprite_.id, unlit_.id, lines_.id, batch_.id})
         if (program)
             gl_.DeleteProgram(program);
     for (const MeshProgram& lit : lit_)
@@ -413,7 +415,7 @@ void Renderer::setLitUniforms(const Mat4& modelView, const MeshMaterial& m, bool
 }
 
 void Renderer::end3D() {
-    if (in3D_ && (state_ == State::Lit || state_ == State::Unlit)) {
+    if (in3D_ && (state_ == State::Lit || state_ == State::Unlit || state_ == State::Lines)) {
         gl_.Disable(GL_DEPTH_TEST);
         gl_.Disable(GL_CULL_FACE);
         gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -465,6 +467,213 @@ void Renderer::measureMesh(Mesh& mesh, const Mat4& modelView, const MeshMaterial
     for (const LightState& light : lighting_.lights)
         f.add(light);
     damageTracker_.add(bounds, f.value());
+}
+
+bool Renderer::buildLineProgram() {
+    if (lines_.id || linesFailed_)
+        return lines_.id != 0;
+    const shaders::ProgramSources src = shaders::lineProgram(gl_.features.esMajor);
+    lines_.id = buildShaderProgram(gl_, "line shader", src.vertex.c_str(), src.fragment.c_str(),
+                                   shaders::kAttributes);
+    linesFailed_ = lines_.id == 0;
+    if (linesFailed_)
+        return false;
+    auto at = [this](const char* name) { return gl_.GetUniformLocation(lines_.id, name); };
+    lines_.modelView = at("uModelView");
+    lines_.projection = at("uProjection");
+    lines_.radius = at("uRadius");
+    lines_.halfViewport = at("uHalfViewport");
+    lines_.centre = at("uCentre");
+    lines_.width = at("uWidth");
+    lines_.color0 = at("uColor0");
+    lines_.color1 = at("uColor1");
+    lines_.color2 = at("uColor2");
+    return true;
+}
+
+bool Renderer::buildBatchProgram() {
+    if (batch_.id || batchFailed_)
+        return batch_.id != 0;
+    const shaders::ProgramSources src = shaders::batchProgram(gl_.features.esMajor);
+    batch_.id = buildShaderProgram(gl_, "batch shader", src.vertex.c_str(), src.fragment.c_str(),
+                                   shaders::kBatchAttributes);
+    batchFailed_ = batch_.id == 0;
+    if (batchFailed_)
+        return false;
+    batch_.mvp = gl_.GetUniformLocation(batch_.id, "uMvp");
+    batch_.texture = gl_.GetUniformLocation(batch_.id, "uTexture");
+    gl_.UseProgram(batch_.id);
+    gl_.Uniform1i(batch_.texture, 0);
+    state_ = State::Unknown;
+    return true;
+}
+
+void Renderer::drawLines(std::span<LineMesh* const> meshes, const Mat4& model,
+                         const LineStyle& style, std::uint64_t look) {
+    if (!in3D_)
+        return;
+    const Mat4 modelView = view3D_ * model;
+    if (measuring_) {
+        // The lines stay on the sphere, a little above it at most.
+        const float r = style.radius * 1.02f;
+        const PixelRect bounds = screenBounds(projection3D_ * modelView, {-r, -r, -r}, {r, r, r},
+                                              viewportWidth_, viewportHeight_);
+        Fingerprint f;
+        f.add(look).add(modelView).add(projection3D_).add(style.radius).add(style.opacity);
+        f.add(style.width).add(style.color);
+        damageTracker_.add(bounds, f.value());
+        return;
+    }
+    if (meshes.empty() || style.opacity <= 0.0f || !buildLineProgram())
+        return;
+    if (state_ != State::Lines) {
+        gl_.Disable(GL_DEPTH_TEST);
+        gl_.Disable(GL_CULL_FACE);
+        gl_.Enable(GL_BLEND);
+        gl_.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        gl_.UseProgram(lines_.id);
+        for (GLuint a = 0; a < 3; ++a)
+            gl_.EnableVertexAttribArray(a);
+        state_ = State::Lines;
+    }
+    const LineProgram& p = lines_;
+    gl_.UniformMatrix4fv(p.modelView, 1, GL_FALSE, modelView.data());
+    gl_.UniformMatrix4fv(p.projection, 1, GL_FALSE, projection3D_.data());
+    gl_.Uniform1f(p.radius, style.radius);
+    gl_.Uniform2f(p.halfViewport, viewportWidth_ * 0.5f, viewportHeight_ * 0.5f);
+    const Vec3 centre = modelView.transformPoint({0, 0, 0});
+    const float c[4] = {centre.x, centre.y, centre.z, 0};
+    gl_.Uniform4fv(p.centre, 1, c);
+    const float w[4] = {style.width[0], style.width[1], style.width[2], 0};
+    gl_.Uniform4fv(p.width, 1, w);
+    const int colors[kLineKinds] = {p.color0, p.color1, p.color2};
+    for (int k = 0; k < kLineKinds; ++k) {
+        const Color4F& col = style.color[k];
+        const float a = col.a * style.opacity;
+        setColor(gl_, colors[k], {col.r * a, col.g * a, col.b * a, a});
+    }
+    const auto at = [](std::size_t offset) {
+        return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset));
+    };
+    const auto stride = static_cast<GLsizei>(sizeof(LineVertex));
+    for (LineMesh* mesh : meshes) {
+        if (!mesh)
+            continue;
+        if (!mesh->inGpu()) {
+            if (mesh->indices.empty())
+                continue;
+            GLuint buffers[2] = {};
+            gl_.GenBuffers(2, buffers);
+            gl_.BindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+            gl_.BufferData(GL_ARRAY_BUFFER,
+                           static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(LineVertex)),
+                           mesh->vertices.data(), GL_STATIC_DRAW);
+            gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+            gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                           static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint16_t)),
+                           mesh->indices.data(), GL_STATIC_DRAW);
+            mesh->vertexBuffer = buffers[0];
+            mesh->indexBuffer = buffers[1];
+            mesh->indexCount = static_cast<int>(mesh->indices.size());
+            mesh->vertices = {};
+            mesh->indices = {};
+        }
+        gl_.BindBuffer(GL_ARRAY_BUFFER, mesh->vertexBuffer);
+        gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->indexBuffer);
+        gl_.VertexAttribPointer(0, 3, GL_SHORT, GL_TRUE, stride, at(offsetof(LineVertex, point)));
+        gl_.VertexAttribPointer(1, 3, GL_SHORT, GL_TRUE, stride, at(offsetof(LineVertex, other)));
+        gl_.VertexAttribPointer(2, 2, GL_SHORT, GL_FALSE, stride, at(offsetof(LineVertex, side)));
+        gl_.DrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_SHORT, nullptr);
+        ++drawCalls_;
+    }
+}
+
+void Renderer::releaseLines(LineMesh& mesh) {
+    if (mesh.inGpu() && tableComplete_) {
+        const GLuint buffers[2] = {mesh.vertexBuffer, mesh.indexBuffer};
+        gl_.DeleteBuffers(2, buffers);
+    }
+    mesh.vertexBuffer = mesh.indexBuffer = 0;
+    mesh.indexCount = 0;
+}
+
+void Renderer::drawBatch(const Image& atlas, std::uint64_t revision,
+                         std::span<const BatchVertex> corners) {
+    if (!drawable_)
+        return;
+    if (measuring_) {
+        // One entry whatever the count, so that names coming and going damage
+        // only where they are.
+        PixelRect bounds;
+        Fingerprint f;
+        f.add(&atlas).add(revision);
+        for (std::size_t q = 0; q + 3 < corners.size(); q += 4) {
+            float x0 = corners[q].x, x1 = x0, y0 = corners[q].y, y1 = y0;
+            for (std::size_t i = q; i < q + 4; ++i) {
+                x0 = std::min(x0, corners[i].x), x1 = std::max(x1, corners[i].x);
+                y0 = std::min(y0, corners[i].y), y1 = std::max(y1, corners[i].y);
+            }
+            bounds = bounds.united(screenBounds(projection2D_, {x0, y0, 0}, {x1, y1, 0},
+                                                viewportWidth_, viewportHeight_));
+        }
+        if (!corners.empty())
+            f.add(corners.data(), corners.size_bytes());
+        damageTracker_.add(bounds, f.value());
+        return;
+    }
+    if (corners.size() < 4 || atlas.empty() || !buildBatchProgram())
+        return;
+    if (!batchTexture_)
+        gl_.GenTextures(1, &batchTexture_);
+    gl_.ActiveTexture(GL_TEXTURE0);
+    gl_.BindTexture(GL_TEXTURE_2D, batchTexture_);
+    if (batchImage_ != &atlas || batchRevision_ != revision) {
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, atlas.width, atlas.height, 0, GL_RGBA,
+                       GL_UNSIGNED_BYTE, atlas.rgba.data());
+        batchImage_ = &atlas;
+        batchRevision_ = revision;
+    }
+    if (state_ != State::Batch) {
+        gl_.Disable(GL_DEPTH_TEST);
+        gl_.Disable(GL_CULL_FACE);
+        gl_.Enable(GL_BLEND);
+        gl_.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        gl_.UseProgram(batch_.id);
+        for (GLuint a = 0; a < 3; ++a)
+            gl_.EnableVertexAttribArray(a);
+        state_ = State::Batch;
+    }
+    gl_.UniformMatrix4fv(batch_.mvp, 1, GL_FALSE, projection2D_.data());
+    const std::size_t quads = std::min<std::size_t>(corners.size() / 4, 16384);
+    if (batchIndices_.size() < quads * 6) {
+        batchIndices_.clear();
+        for (std::size_t q = 0; q < quads; ++q)
+            for (int i : {0, 1, 2, 0, 2, 3})
+                batchIndices_.push_back(static_cast<std::uint16_t>(q * 4 + i));
+    }
+    gl_.BindBuffer(GL_ARRAY_BUFFER, streamVertices_);
+    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads * 4 * sizeof(BatchVertex)),
+                   corners.data(), GL_STREAM_DRAW);
+    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIndices_);
+    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(quads * 6 * sizeof(std::uint16_t)), batchIndices_.data(),
+                   GL_STREAM_DRAW);
+    const auto at = [](std::size_t offset) {
+        return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset));
+    };
+    const auto stride = static_cast<GLsizei>(sizeof(BatchVertex));
+    gl_.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(BatchVertex, x)));
+    gl_.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                            at(offsetof(BatchVertex, color)));
+    gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(BatchVertex, u)));
+    gl_.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_SHORT, nullptr);
+    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    ++drawCalls_;
 }
 
 void Renderer::purgeTextureCache() {

@@ -171,6 +171,88 @@ void main() {
 }
 )";
 
+// Lines on a sphere: each corner is moved off its segment by half the width
+// in pixels, so the width stays the same at every zoom, with a pixel more for
+// a soft edge. Corners on the side facing away, and near the rim, fade out.
+inline constexpr const char* kLineVertex = R"(
+ATTRIBUTE vec3 aPosition; // this end
+ATTRIBUTE vec3 aNormal;   // the other end
+ATTRIBUTE vec2 aUv;       // x: side (-1 left, 1 right); y: kind, 4 more at the second end
+uniform mat4 uModelView;
+uniform mat4 uProjection;
+uniform float uRadius;
+uniform vec2 uHalfViewport;
+uniform vec4 uCentre; // of the sphere, in eye space
+uniform vec4 uWidth;  // pixels, per kind
+uniform vec4 uColor0;
+uniform vec4 uColor1;
+uniform vec4 uColor2;
+VARYING vec4 vColor;
+VARYING float vEdge;
+VARYING float vHalfWidth;
+void main() {
+    float second = step(3.5, aUv.y);
+    float kind = aUv.y - 4.0 * second;
+    vec4 eyeA = uModelView * vec4(aPosition * uRadius, 1.0);
+    vec4 eyeB = uModelView * vec4(aNormal * uRadius, 1.0);
+    float facing = dot(normalize(eyeA.xyz - uCentre.xyz), normalize(-eyeA.xyz));
+    vec4 clipA = uProjection * eyeA;
+    vec4 clipB = uProjection * eyeB;
+    vec2 a = clipA.xy / clipA.w * uHalfViewport;
+    vec2 b = clipB.xy / clipB.w * uHalfViewport;
+    vec2 d = b - a;
+    float len = length(d);
+    d = len > 0.0001 ? d / len : vec2(1.0, 0.0);
+    vec2 across = vec2(-d.y, d.x) * (1.0 - 2.0 * second);
+    float width = kind < 0.5 ? uWidth.x : (kind < 1.5 ? uWidth.y : uWidth.z);
+    vec4 colour = kind < 0.5 ? uColor0 : (kind < 1.5 ? uColor1 : uColor2);
+    float reach = 0.5 * width + 1.0;
+    clipA.xy += across * (aUv.x * reach) / uHalfViewport * clipA.w;
+    gl_Position = clipA;
+    vEdge = aUv.x * reach;
+    vHalfWidth = 0.5 * width;
+    vColor = colour * clamp((facing - 0.04) * 6.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kLineFragment = R"(
+precision mediump float;
+VARYING vec4 vColor;
+VARYING float vEdge;
+VARYING float vHalfWidth;
+void main() {
+    FRAG_COLOR = vColor * clamp(vHalfWidth + 0.5 - abs(vEdge), 0.0, 1.0);
+}
+)";
+
+// Many textured quads in one draw: text from one atlas texture, each quad
+// with its own premultiplied colour.
+inline constexpr const char* kBatchVertex = R"(
+ATTRIBUTE vec2 aPosition;
+ATTRIBUTE vec4 aColor;
+ATTRIBUTE vec2 aUv;
+uniform mat4 uMvp;
+VARYING vec2 vUv;
+VARYING vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uMvp * vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kBatchFragment = R"(
+precision mediump float;
+VARYING vec2 vUv;
+VARYING vec4 vColor;
+uniform sampler2D uTexture;
+void main() {
+    FRAG_COLOR = TEXTURE(uTexture, vUv) * vColor;
+}
+)";
+
+inline constexpr const char* kBatchAttributes[] = {"aPosition", "aColor", "aUv"};
+
 #undef TERRABO_FRAGMENT_PRECISION
 
 // Every program the renderer builds, for one context version: name, vertex
@@ -188,6 +270,14 @@ inline ProgramSources spriteProgram(int esMajor) {
 inline ProgramSources unlitProgram(int esMajor) {
     return {"unlit", source(esMajor, Stage::Vertex, kUnlitVertex),
             source(esMajor, Stage::Fragment, kUnlitFragment)};
+}
+inline ProgramSources lineProgram(int esMajor) {
+    return {"lines", source(esMajor, Stage::Vertex, kLineVertex),
+            source(esMajor, Stage::Fragment, kLineFragment)};
+}
+inline ProgramSources batchProgram(int esMajor) {
+    return {"batch", source(esMajor, Stage::Vertex, kBatchVertex),
+            source(esMajor, Stage::Fragment, kBatchFragment)};
 }
 inline ProgramSources litProgram(int esMajor, int lights) {
     return {"mesh-" + std::to_string(lights) + "-lights",

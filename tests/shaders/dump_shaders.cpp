@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path root = argv[1];
     for (int es : {2, 3}) {
-        std::vector<sh::ProgramSources> programs = {sh::spriteProgram(es), sh::unlitProgram(es)};
+        std::vector<sh::ProgramSources> programs = {sh::spriteProgram(es), sh::unlitProgram(es),
+                                                    sh::lineProgram(es), sh::batchProgram(es)};
         for (int lights = 0; lights <= sh::kMaxLights; ++lights)
             programs.push_back(sh::litProgram(es, lights));
         const std::filesystem::path dir = root / ("es" + std::to_string(es));
