@@ -109,7 +109,10 @@ void TerraboLayer::toggleAtlas() {
     if (shown) {
         std::filesystem::remove(atlasChoicePath(), ec);
     } else {
-        std::ofstream(atlasChoicePath()) << "off\n";
+        const std::filesystem::path path = atlasChoicePath();
+        std::filesystem::create_directories(path.parent_path(), ec);
+        if (!(std::ofstream(path) << "off\n"))
+            logLine("cannot keep the choice in %s", path.c_str());
     }
 }
 

@@ -54,6 +54,9 @@ constexpr float kHalo = 1.2f;
 // Radius of a settlement's dot, in points, and the gap to its name.
 constexpr float kDotRadius[2] = {3.0f, 2.5f}; // capital, city
 constexpr float kDotGap = 2.0f;
+// Below this many points a degree the globe is small, and so is its type.
+constexpr float kSmallGlobe = 2.0f;
+constexpr float kSmallType = 0.82f;
 // Names tried each frame, best first; more would not fit anyway.
 constexpr std::size_t kMaxTried = 160;
 // Names rasterised in one frame at most: the rest wait a frame or two.
@@ -133,7 +136,8 @@ float shownFrom(const AtlasData::Name& n) {
     case NameKind::City:
         return static_cast<float>(std::max(3.0, 5.0 * std::sqrt(1e6 / importance)));
     case NameKind::Feature: {
-        const double rank = std::log2(3e7 / importance) - ((n.flags & atlasfile::kWater) ? 1 : 0);
+        // Lakes are many and small: they wait a little longer.
+        const double rank = std::log2(3e7 / importance) + ((n.flags & atlasfile::kWater) ? 0.5 : 0);
         return static_cast<float>(2.0 * std::pow(2.0, 0.55 * std::max(rank, 0.0)));
     }
     }
@@ -229,6 +233,7 @@ void AtlasNames::setShown(bool shown) {
         lines_->setVisible(shown);
     placer_.clear();
     lastShown_.clear();
+    lastOffset_.clear();
     noteSceneChange();
 }
 
@@ -279,7 +284,8 @@ void AtlasNames::update(float) {
 }
 
 const AtlasNames::Raster* AtlasNames::rasterOf(std::uint32_t index, bool& budget) {
-    if (auto it = rasters_.find(index); it != rasters_.end())
+    const std::uint64_t key = std::uint64_t{index} * 2 + (small_ ? 1 : 0);
+    if (auto it = rasters_.find(key); it != rasters_.end())
         return it->second.ok ? &it->second : nullptr;
     if (!budget)
         return nullptr;
@@ -290,8 +296,14 @@ const AtlasNames::Raster* AtlasNames::rasterOf(std::uint32_t index, bool& budget
         budget = false;
     const AtlasData::Name& n = data_->names()[index];
     const Style style = styleOf(n);
-    const Image img =
-        rasterizer->renderOutlined(std::string(n.text), style.font, style.size, atlasScale_, kHalo);
+    // A small globe takes smaller, closer set names.
+    std::string font = style.font;
+    if (small_)
+        if (auto at = font.find(":spaced"); at != std::string::npos)
+            font.erase(at, 7);
+    const Image img = rasterizer->renderOutlined(std::string(n.text), font,
+                                                 small_ ? style.size * kSmallType : style.size,
+                                                 atlasScale_, kHalo);
     Raster r;
     if (auto slot = atlas_->add(img)) {
         r.slot = *slot;
@@ -301,7 +313,7 @@ const AtlasNames::Raster* AtlasNames::rasterOf(std::uint32_t index, bool& budget
         atlasFull_ = true; // cleared before the next frame
         return nullptr;
     }
-    return &(rasters_[index] = r);
+    return &(rasters_[key] = r);
 }
 
 void AtlasNames::layout(float dt) {
@@ -335,6 +347,7 @@ void AtlasNames::layout(float dt) {
 
     const GlobeView view = GlobeView::of(*camera_, globe_->worldTransform(), radius_, screen);
     const float ppd = view.pointsPerDegree();
+    small_ = ppd < kSmallGlobe;
     const Vec3 eye = view.eyeInGlobe();
     const float distance = std::sqrt(dot(eye, eye));
     if (!(distance > 1.0f))
@@ -362,16 +375,16 @@ void AtlasNames::layout(float dt) {
                                       [](float v, const Entry& e) { return v < e.from; });
     const auto& names = data_->names();
     std::vector<char> eligible;
-    auto consider = [&](const Entry& e, bool wanted) {
+    auto consider = [&](const Entry& e, bool wanted, bool onScreen) {
         if (dot(e.unit, toEye) <= horizon)
             return;
         const GlobeView::Spot spot = view.project(e.unit);
         // Names thin out toward the rim and are gone before it.
-        const float rim = std::clamp((spot.facing - 0.2f) / 0.25f, 0.0f, 1.0f);
+        const float rim = std::clamp((spot.facing - 0.1f) / 0.25f, 0.0f, 1.0f);
         if (!spot.visible || rim <= 0.0f)
             return;
-        if (spot.point.x < -60 || spot.point.x > screen.width + 60 || spot.point.y < -20 ||
-            spot.point.y > screen.height + 20)
+        if (!onScreen && (spot.point.x < -60 || spot.point.x > screen.width + 60 ||
+                          spot.point.y < -20 || spot.point.y > screen.height + 20))
             return;
         const AtlasData::Name& n = names[e.index];
         if (!skip.empty() && isSettlement(n.kind) && lowerAscii(std::string(n.text)) == skip)
@@ -379,7 +392,7 @@ void AtlasNames::layout(float dt) {
         pool.push_back({e.index, spot, rim, e.priority, wanted});
     };
     for (auto it = entries_.begin(); it != end; ++it)
-        consider(*it, true);
+        consider(*it, true, false);
     std::sort(pool.begin(), pool.end(),
               [](const Pool& a, const Pool& b) { return a.priority > b.priority; });
     if (pool.size() > kMaxTried)
@@ -396,7 +409,7 @@ void AtlasNames::layout(float dt) {
             const AtlasData::Name& n = names[index];
             const Entry e{globePoint(n.lat, n.lon), 0, priorityOf(n), index};
             const bool wanted = shownFrom(n) <= ppd;
-            consider(e, wanted);
+            consider(e, wanted, true);
         }
     }
 
@@ -415,7 +428,7 @@ void AtlasNames::layout(float dt) {
         const Vec2 a = p.spot.point;
         // Where the name may go, best first: a settlement's beside its dot,
         // right then left; an area's on its label point, else just above or below.
-        Rect boxes[3];
+        Rect boxes[5];
         int count = 0;
         const float w = r->size.width, h = r->size.height;
         if (isSettlement(n.kind)) {
@@ -426,7 +439,15 @@ void AtlasNames::layout(float dt) {
         } else {
             for (float dy : {0.0f, -0.8f * h, 0.8f * h})
                 boxes[count++] = {a.x - w * 0.5f, a.y - h * 0.5f + dy, w, h};
+            // A sea's label point is only somewhere in it: the name may slide
+            // toward the middle of the globe to stay on it.
+            if (n.kind == NameKind::Ocean || n.kind == NameKind::Sea) {
+                const float inward = a.x > view.discCentre().x ? -1.0f : 1.0f;
+                for (float share : {0.5f, 0.9f})
+                    boxes[count++] = {a.x - w * 0.5f + inward * share * w, a.y - h * 0.5f, w, h};
+            }
         }
+        bool placed = false;
         for (int v = 0; v < count; ++v) {
             Rect box = boxes[v];
             // Whole device pixels keep the letters sharp.
@@ -438,16 +459,27 @@ void AtlasNames::layout(float dt) {
                 box.y + box.height - kHalo > screen.height)
                 continue;
             // Names stay on the globe, not out in space.
-            if (!insideDisc(box, view.discCentre(), view.discRadius() - 2.0f))
+            if (!insideDisc(box, view.discCentre(), view.discRadius() + kHalo))
                 continue;
             candidates.push_back({p.index, p.priority, box, p.wanted});
             fromPool.push_back(i);
+            placed = true;
+        }
+        // A name on screen that no longer fits leaves by fading where it is.
+        if (!placed) {
+            if (auto it = lastOffset_.find(p.index); it != lastOffset_.end()) {
+                const Rect box{a.x + it->second.x, a.y + it->second.y, boxes[0].width,
+                               boxes[0].height};
+                candidates.push_back({p.index, p.priority, box, false});
+                fromPool.push_back(i);
+            }
         }
     }
     const std::vector<Rect> reservedRects = reserved ? reserved() : std::vector<Rect>{};
     const auto shown = placer_.place(candidates, reservedRects, dt);
 
     lastShown_.clear();
+    lastOffset_.clear();
     const float texW = static_cast<float>(atlas_->image().width);
     const float texH = static_cast<float>(atlas_->image().height);
     auto quad = [&](Rect r, const TextAtlas::Slot& s, Color3B c, float alpha) {
@@ -468,10 +500,11 @@ void AtlasNames::layout(float dt) {
         const Pool& p = pool[fromPool[s.candidate]];
         const LabelPlacer::Candidate& c = candidates[s.candidate];
         const AtlasData::Name& n = names[p.index];
-        const Raster& r = rasters_[p.index];
+        const Raster& r = rasters_[std::uint64_t{p.index} * 2 + (small_ ? 1 : 0)];
         const Style style = styleOf(n);
         const float opacity = s.opacity * p.rim;
         lastShown_.push_back(p.index);
+        lastOffset_[p.index] = {c.box.x - p.spot.point.x, c.box.y - p.spot.point.y};
         Rect text{c.box.x, c.box.y, r.size.width, r.size.height};
         if (isSettlement(n.kind)) {
             const int which = n.kind == NameKind::Capital ? 0 : 1;

@@ -87,9 +87,14 @@ class AtlasNames : public Node {
     LabelPlacer placer_;
     std::unique_ptr<TextAtlas> atlas_;
     float atlasScale_ = 0;
-    std::unordered_map<std::uint32_t, Raster> rasters_;
+    // By name and size: name * 2, plus one for a small globe's type.
+    std::unordered_map<std::uint64_t, Raster> rasters_;
+    bool small_ = false;
     std::optional<TextAtlas::Slot> dots_[2];
+    // The names on screen after the last frame, with where their box lay
+    // from their anchor.
     std::vector<std::uint32_t> lastShown_;
+    std::unordered_map<std::uint32_t, Vec2> lastOffset_;
     std::vector<Drawn> drawn_;
     std::vector<BatchVertex> corners_;
     long long laidOutFrame_ = -1;
