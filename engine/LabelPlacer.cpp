@@ -1,6 +1,7 @@
 #include "engine/LabelPlacer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace terrabo {
@@ -79,8 +80,11 @@ std::vector<LabelPlacer::Shown> LabelPlacer::place(const std::vector<Candidate>&
         }
         taken.push_back(c.box);
         const float target = ideal[i] ? 1.0f : 0.0f;
-        const float now = target > before[i] ? std::min(target, before[i] + step)
-                                             : std::max(target, before[i] - step);
+        float now = target > before[i] ? std::min(target, before[i] + step)
+                                       : std::max(target, before[i] - step);
+        // Steps of a fifteenth never add up to exactly 0 or 1 in floats.
+        if (std::abs(now - target) < 1e-4f)
+            now = target;
         if (now != target || (target > 0.0f && now <= 0.0f))
             fading_ = true;
         if (now <= 0.0f)

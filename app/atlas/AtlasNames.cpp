@@ -157,7 +157,7 @@ float priorityOf(const AtlasData::Name& n) {
     case NameKind::City:
         return 60 + size;
     case NameKind::Sea:
-        return 55 + size;
+        return 70 + size;
     case NameKind::Feature:
         return 45 + size;
     case NameKind::Region:
@@ -305,6 +305,11 @@ const AtlasNames::Raster* AtlasNames::rasterOf(std::uint32_t index, bool& budget
                                                  small_ ? style.size * kSmallType : style.size,
                                                  atlasScale_, kHalo);
     Raster r;
+    const Image& whole = atlas_->image();
+    if (img.empty() || img.width + 2 > whole.width || img.height + 2 > whole.height) {
+        rasters_[key] = r; // never fits: not asked again
+        return nullptr;
+    }
     if (auto slot = atlas_->add(img)) {
         r.slot = *slot;
         r.size = {img.width / atlasScale_, img.height / atlasScale_};
@@ -387,7 +392,7 @@ void AtlasNames::layout(float dt) {
                           spot.point.y < -20 || spot.point.y > screen.height + 20))
             return;
         const AtlasData::Name& n = names[e.index];
-        if (!skip.empty() && isSettlement(n.kind) && lowerAscii(std::string(n.text)) == skip)
+        if (!skip.empty() && lowerAscii(std::string(n.text)) == skip)
             return;
         pool.push_back({e.index, spot, rim, e.priority, wanted});
     };
@@ -421,14 +426,15 @@ void AtlasNames::layout(float dt) {
         const Pool& p = pool[i];
         const Raster* r = rasterOf(p.index, budget);
         if (!r) {
-            waiting = true;
+            // Its turn comes in a later frame, unless it can never be drawn.
+            waiting = waiting || !rasters_.count(std::uint64_t{p.index} * 2 + (small_ ? 1 : 0));
             continue;
         }
         const AtlasData::Name& n = names[p.index];
         const Vec2 a = p.spot.point;
         // Where the name may go, best first: a settlement's beside its dot,
         // right then left; an area's on its label point, else just above or below.
-        Rect boxes[5];
+        Rect boxes[7];
         int count = 0;
         const float w = r->size.width, h = r->size.height;
         if (isSettlement(n.kind)) {
@@ -439,6 +445,10 @@ void AtlasNames::layout(float dt) {
         } else {
             for (float dy : {0.0f, -0.8f * h, 0.8f * h})
                 boxes[count++] = {a.x - w * 0.5f, a.y - h * 0.5f + dy, w, h};
+            // A country is large enough for its name a little further off.
+            if (n.kind == NameKind::Country)
+                for (float dy : {-1.8f * h, 1.8f * h})
+                    boxes[count++] = {a.x - w * 0.5f, a.y - h * 0.5f + dy, w, h};
             // A sea's label point is only somewhere in it: the name may slide
             // toward the middle of the globe to stay on it.
             if (n.kind == NameKind::Ocean || n.kind == NameKind::Sea) {

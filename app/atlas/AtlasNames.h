@@ -37,7 +37,8 @@ class AtlasNames : public Node {
 
     // Rectangles no name may cover, in points, origin top left.
     std::function<std::vector<Rect>()> reserved;
-    // The found place's name: a settlement of that name is not named again.
+    // The found place's name, which its red label already shows: no name
+    // of that text is drawn again.
     std::function<std::optional<std::string>()> placeName;
 
     void setShown(bool shown);

@@ -32,8 +32,9 @@ std::optional<nlohmann::json> readJson(const std::string& path) {
     return json;
 }
 
-// Cities smaller than this are too many to name on a globe.
-constexpr std::uint32_t kMinPeople = 15000;
+// Smaller cities and regions than these never get room on a globe.
+constexpr std::uint32_t kMinPeople = 30000;
+constexpr std::uint32_t kMinRegionPeople = 500000;
 
 std::vector<atlas::NameInput> namesOf(const server::Gazetteer& g) {
     std::vector<atlas::NameInput> names;
@@ -55,7 +56,8 @@ std::vector<atlas::NameInput> namesOf(const server::Gazetteer& g) {
             kind = NameKind::Sea;
             break;
         case PlaceKind::Region:
-            kind = NameKind::Region;
+            if (importance >= kMinRegionPeople)
+                kind = NameKind::Region;
             break;
         case PlaceKind::Desert:
         case PlaceKind::Range:
