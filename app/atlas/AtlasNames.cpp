@@ -239,9 +239,19 @@ void AtlasNames::setShown(bool shown) {
 
 const char* AtlasNames::lineLevel() const {
     static const char* const kLevels[] = {"110m", "50m", "10m"};
-    if (!lines_ || !shown_ || lines_->level() < 0 || lines_->level() > 2)
+    // Before the file is read (the first frame) the level it will take.
+    const int level = lines_ ? lines_->level() : loaded_ ? -1 : levelFor();
+    if (!shown_ || level < 0 || level > 2)
         return nullptr;
-    return kLevels[lines_->level()];
+    return kLevels[level];
+}
+
+int AtlasNames::levelFor() const {
+    if (!camera_ || !globe_)
+        return -1;
+    const GlobeView view =
+        GlobeView::of(*camera_, globe_->worldTransform(), radius_, Director::shared().winSize());
+    return lineLevelFor(view.pointsPerDegree());
 }
 
 int AtlasNames::lineSegments() const {
@@ -253,10 +263,8 @@ void AtlasNames::update(float) {
         load();
     if (!camera_ || !globe_ || !data_)
         return;
-    const Size screen = Director::shared().winSize();
-    const GlobeView view = GlobeView::of(*camera_, globe_->worldTransform(), radius_, screen);
     if (lines_) {
-        lines_->setLevel(lineLevelFor(view.pointsPerDegree()));
+        lines_->setLevel(levelFor());
         // Points to device pixels: a little wider on denser screens.
         const float scale = std::max(1.0f, Director::shared().contentScale());
         const float px = scale > 1.5f ? scale * 1.15f : scale;
@@ -449,9 +457,9 @@ void AtlasNames::layout(float dt) {
             if (n.kind == NameKind::Country)
                 for (float dy : {-1.8f * h, 1.8f * h})
                     boxes[count++] = {a.x - w * 0.5f, a.y - h * 0.5f + dy, w, h};
-            // A sea's label point is only somewhere in it: the name may slide
-            // toward the middle of the globe to stay on it.
-            if (n.kind == NameKind::Ocean || n.kind == NameKind::Sea) {
+            // An ocean's label point is only somewhere in it: the name may
+            // slide toward the middle of the globe to stay on it.
+            if (n.kind == NameKind::Ocean) {
                 const float inward = a.x > view.discCentre().x ? -1.0f : 1.0f;
                 for (float share : {0.5f, 0.9f})
                     boxes[count++] = {a.x - w * 0.5f + inward * share * w, a.y - h * 0.5f, w, h};

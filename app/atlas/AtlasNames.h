@@ -72,6 +72,7 @@ class AtlasNames : public Node {
         bool ok = false;
     };
     void load();
+    int levelFor() const;
     void layout(float dt);
     const Raster* rasterOf(std::uint32_t name, bool& budget);
 

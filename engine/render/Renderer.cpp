@@ -479,11 +479,9 @@ bool Renderer::buildLineProgram() {
     if (linesFailed_)
         return false;
     auto at = [this](const char* name) { return gl_.GetUniformLocation(lines_.id, name); };
-    lines_.modelView = at("uModelView");
-    lines_.projection = at("uProjection");
-    lines_.radius = at("uRadius");
+    lines_.mvp = at("uMvp");
+    lines_.eye = at("uEye");
     lines_.halfViewport = at("uHalfViewport");
-    lines_.centre = at("uCentre");
     lines_.width = at("uWidth");
     lines_.color0 = at("uColor0");
     lines_.color1 = at("uColor1");
@@ -537,13 +535,15 @@ void Renderer::drawLines(std::span<LineMesh* const> meshes, const Mat4& model,
         state_ = State::Lines;
     }
     const LineProgram& p = lines_;
-    gl_.UniformMatrix4fv(p.modelView, 1, GL_FALSE, modelView.data());
-    gl_.UniformMatrix4fv(p.projection, 1, GL_FALSE, projection3D_.data());
-    gl_.Uniform1f(p.radius, style.radius);
+    const float r = style.radius;
+    const Mat4 toUnit = modelView * Mat4::scaling({r, r, r});
+    const Mat4 mvp = projection3D_ * toUnit;
+    gl_.UniformMatrix4fv(p.mvp, 1, GL_FALSE, mvp.data());
+    // The eye in the unit sphere's frame: the model is rigid, scaled by r.
+    const Vec3 eye = modelView.rigidInverse().transformPoint({0, 0, 0}) * (1.0f / r);
+    const float e[4] = {eye.x, eye.y, eye.z, 1};
+    gl_.Uniform4fv(p.eye, 1, e);
     gl_.Uniform2f(p.halfViewport, viewportWidth_ * 0.5f, viewportHeight_ * 0.5f);
-    const Vec3 centre = modelView.transformPoint({0, 0, 0});
-    const float c[4] = {centre.x, centre.y, centre.z, 0};
-    gl_.Uniform4fv(p.centre, 1, c);
     const float w[4] = {style.width[0], style.width[1], style.width[2], 0};
     gl_.Uniform4fv(p.width, 1, w);
     const int colors[kLineKinds] = {p.color0, p.color1, p.color2};

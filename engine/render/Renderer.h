@@ -130,7 +130,7 @@ class Renderer {
     };
     struct LineProgram {
         unsigned id = 0;
-        int modelView = -1, projection = -1, radius = -1, halfViewport = -1, centre = -1;
+        int mvp = -1, eye = -1, halfViewport = -1;
         int width = -1, color0 = -1, color1 = -1, color2 = -1;
     };
     struct BatchProgram {

@@ -173,17 +173,16 @@ void main() {
 
 // Lines on a sphere: each corner is moved off its segment by half the width
 // in pixels, so the width stays the same at every zoom, with a pixel more for
-// a soft edge. Corners on the side facing away, and near the rim, fade out.
+// a soft edge. Lines fade out toward the rim; on the far side they are not
+// drawn.
 inline constexpr const char* kLineVertex = R"(
-ATTRIBUTE vec3 aPosition; // this end
+ATTRIBUTE vec3 aPosition; // this end, on the unit sphere
 ATTRIBUTE vec3 aNormal;   // the other end
 ATTRIBUTE vec2 aUv;       // x: side (-1 left, 1 right); y: kind, 4 more at the second end
-uniform mat4 uModelView;
-uniform mat4 uProjection;
-uniform float uRadius;
+uniform mat4 uMvp;        // the unit sphere to clip space
+uniform vec4 uEye;        // the eye in the unit sphere's frame
 uniform vec2 uHalfViewport;
-uniform vec4 uCentre; // of the sphere, in eye space
-uniform vec4 uWidth;  // pixels, per kind
+uniform vec4 uWidth;      // pixels, per kind
 uniform vec4 uColor0;
 uniform vec4 uColor1;
 uniform vec4 uColor2;
@@ -191,16 +190,22 @@ VARYING vec4 vColor;
 VARYING float vEdge;
 VARYING float vHalfWidth;
 void main() {
+    vec3 toEye = uEye.xyz - aPosition;
+    float facing = dot(aPosition, toEye) * inversesqrt(dot(toEye, toEye));
+    vHalfWidth = 0.0;
+    vEdge = 0.0;
+    vColor = vec4(0.0);
+    if (facing < 0.08) {
+        // Out of the clip volume: the far side costs no pixels.
+        gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
+        return;
+    }
     float second = step(3.5, aUv.y);
     float kind = aUv.y - 4.0 * second;
-    vec4 eyeA = uModelView * vec4(aPosition * uRadius, 1.0);
-    vec4 eyeB = uModelView * vec4(aNormal * uRadius, 1.0);
-    float facing = dot(normalize(eyeA.xyz - uCentre.xyz), normalize(-eyeA.xyz));
-    vec4 clipA = uProjection * eyeA;
-    vec4 clipB = uProjection * eyeB;
-    vec2 a = clipA.xy / clipA.w * uHalfViewport;
-    vec2 b = clipB.xy / clipB.w * uHalfViewport;
-    vec2 d = b - a;
+    vec4 clipA = uMvp * vec4(aPosition, 1.0);
+    vec4 clipB = uMvp * vec4(aNormal, 1.0);
+    vec2 d = clipB.xy / clipB.w - clipA.xy / clipA.w;
+    d *= uHalfViewport;
     float len = length(d);
     d = len > 0.0001 ? d / len : vec2(1.0, 0.0);
     vec2 across = vec2(-d.y, d.x) * (1.0 - 2.0 * second);
@@ -211,7 +216,7 @@ void main() {
     gl_Position = clipA;
     vEdge = aUv.x * reach;
     vHalfWidth = 0.5 * width;
-    vColor = colour * clamp((facing - 0.04) * 6.0, 0.0, 1.0);
+    vColor = colour * clamp((facing - 0.08) * 5.0, 0.0, 1.0);
 }
 )";
 

@@ -167,7 +167,9 @@ std::vector<char> buildAtlas(const std::array<std::vector<Polyline>, kLevelCount
     constexpr double kCellDegrees[kLevelCount] = {45, 20, 8};
     // Detail finer than a third of a point at the nearest zoom of each level
     // only costs vertices.
-    constexpr double kTolerance[kLevelCount] = {0, 0.02, 0.008};
+    constexpr double kTolerance[kLevelCount] = {0.3, 0.02, 0.008};
+    // Lines shorter than this are specks at the zoom of the level: left out.
+    constexpr double kShortest[kLevelCount] = {0.8, 0.1, 0};
     constexpr std::size_t kMaxRunPoints = 4096;
     constexpr std::uint32_t kMaxChunkSegments = 16384; // 4 vertices each in 16-bit indices
 
@@ -184,6 +186,12 @@ std::vector<char> buildAtlas(const std::array<std::vector<Polyline>, kLevelCount
         const double cell = kCellDegrees[level];
         std::map<std::pair<int, int>, std::vector<Run>> byCell;
         for (const Polyline& source : levels[level]) {
+            double extent = 0;
+            for (const LonLat& p : source.points)
+                extent = std::max({extent, std::abs(p.lon - source.points.front().lon),
+                                   std::abs(p.lat - source.points.front().lat)});
+            if (extent < kShortest[level])
+                continue;
             const Polyline line{simplified(source.points, kTolerance[level]), source.kind};
             Run run{{}, line.kind};
             std::pair<int, int> runCell{};
