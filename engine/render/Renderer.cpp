@@ -46,14 +46,16 @@ Renderer::~Renderer() {
     for (GLuint b : own)
         if (b)
             gl_.DeleteBuffers(1, &b);
-    if (batchTexture_)
-        gl_.DeleteTextures(1, &batchTexture_);
+    for (GLuint t : batchTextures_)
+        if (t)
+            gl_.DeleteTextures(1, &t);
     for (GLuint program : {sprite_.id, unlit_.id, lines_.id, batch_.id})
         if (program)
             gl_.DeleteProgram(program);
-    for (const MeshProgram& lit : lit_)
-        if (lit.id)
-            gl_.DeleteProgram(lit.id);
+    for (const auto* programs : {&lit_, &vertexLit_})
+        for (const MeshProgram& lit : *programs)
+            if (lit.id)
+                gl_.DeleteProgram(lit.id);
 }
 
 bool Renderer::buildPrograms() {
@@ -96,16 +98,22 @@ bool Renderer::buildPrograms() {
     return true;
 }
 
-bool Renderer::buildLitProgram(std::size_t lights) {
-    MeshProgram& m = lit_[lights];
+bool Renderer::buildLitProgram(std::size_t lights, bool perVertex) {
+    MeshProgram& m = perVertex ? vertexLit_[lights] : lit_[lights];
     if (m.id)
         return true;
+    if (perVertex && vertexLitFailed_[lights])
+        return false;
     const shaders::ProgramSources lit =
-        shaders::litProgram(gl_.features.esMajor, static_cast<int>(lights));
+        perVertex ? shaders::vertexLitProgram(gl_.features.esMajor, static_cast<int>(lights))
+                  : shaders::litProgram(gl_.features.esMajor, static_cast<int>(lights));
     m.id = buildShaderProgram(gl_, "mesh shader", lit.vertex.c_str(), lit.fragment.c_str(),
                               shaders::kAttributes);
-    if (!m.id)
+    if (!m.id) {
+        if (perVertex)
+            vertexLitFailed_[lights] = true;
         return false;
+    }
     auto at = [this, &m](const char* name) { return gl_.GetUniformLocation(m.id, name); };
     m.modelView = at("uModelView");
     m.projection = at("uProjection");
@@ -216,7 +224,9 @@ void Renderer::enter3D(State state) {
     gl_.CullFace(GL_BACK);
     gl_.FrontFace(GL_CCW);
     gl_.Disable(GL_BLEND);
-    gl_.UseProgram(state == State::Lit ? lit().id : unlit_.id);
+    gl_.UseProgram(state == State::Lit         ? lit().id
+                   : state == State::VertexLit ? vertexLit().id
+                                               : unlit_.id);
     for (GLuint a = 0; a < 3; ++a)
         gl_.EnableVertexAttribArray(a);
     state_ = state;
@@ -270,9 +280,19 @@ void Renderer::begin3D(const Mat4& projection, const Mat4& view, const SceneLigh
     lightCount_ = count;
     gl_.UseProgram(unlit_.id);
     gl_.UniformMatrix4fv(unlit_.projection, 1, GL_FALSE, projection.data());
+    if (vertexLit().id) {
+        gl_.UseProgram(vertexLit().id);
+        setLighting(vertexLit());
+    }
     enter3D(State::Lit);
-    MeshProgram& m = lit();
-    gl_.UniformMatrix4fv(m.projection, 1, GL_FALSE, projection.data());
+    setLighting(lit());
+}
+
+// The projection and the lights, into the program in use.
+void Renderer::setLighting(MeshProgram& m) {
+    const SceneLighting& lighting = lighting_;
+    const std::size_t count = lightCount_;
+    gl_.UniformMatrix4fv(m.projection, 1, GL_FALSE, projection3D_.data());
     setColor(gl_, m.worldAmbient, lighting.worldAmbient);
     std::array<float, 4 * shaders::kMaxLights> position{}, ambient{}, diffuse{}, specular{};
     auto put = [](std::array<float, 4 * shaders::kMaxLights>& to, std::size_t i, Color4F c) {
@@ -373,10 +393,14 @@ void Renderer::drawMesh(Mesh& mesh, const Mat4& model, const MeshMaterial* mater
         gl_.Uniform1f(unlit_.alpha, m.diffuse.a);
         gl_.Uniform1i(unlit_.textured, texture ? 1 : 0);
         ++unlitDraws_;
+    } else if (mesh.lightPerVertex && (vertexLit().id || buildVertexLit())) {
+        if (state_ != State::VertexLit)
+            enter3D(State::VertexLit);
+        setLitUniforms(vertexLit(), modelView, m, texture != 0);
     } else {
         if (state_ != State::Lit)
             enter3D(State::Lit);
-        setLitUniforms(modelView, m, texture != 0);
+        setLitUniforms(lit(), modelView, m, texture != 0);
     }
     if (texture) {
         gl_.ActiveTexture(GL_TEXTURE0);
@@ -402,8 +426,17 @@ void Renderer::drawMesh(Mesh& mesh, const Mat4& model, const MeshMaterial* mater
     ++drawCalls_;
 }
 
-void Renderer::setLitUniforms(const Mat4& modelView, const MeshMaterial& m, bool textured) {
-    const MeshProgram& p = lit();
+bool Renderer::buildVertexLit() {
+    if (!buildLitProgram(lightCount_, true))
+        return false;
+    gl_.UseProgram(vertexLit().id);
+    setLighting(vertexLit());
+    state_ = State::Unknown;
+    return true;
+}
+
+void Renderer::setLitUniforms(const MeshProgram& p, const Mat4& modelView, const MeshMaterial& m,
+                              bool textured) {
     gl_.UniformMatrix4fv(p.modelView, 1, GL_FALSE, modelView.data());
     const auto normal = modelView.normalMatrix();
     gl_.UniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, normal.data());
@@ -415,7 +448,8 @@ void Renderer::setLitUniforms(const Mat4& modelView, const MeshMaterial& m, bool
 }
 
 void Renderer::end3D() {
-    if (in3D_ && (state_ == State::Lit || state_ == State::Unlit || state_ == State::Lines)) {
+    if (in3D_ && (state_ == State::Lit || state_ == State::VertexLit || state_ == State::Unlit ||
+                  state_ == State::Lines)) {
         gl_.Disable(GL_DEPTH_TEST);
         gl_.Disable(GL_CULL_FACE);
         gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -460,7 +494,8 @@ void Renderer::measureMesh(Mesh& mesh, const Mat4& modelView, const MeshMaterial
         .add(mesh.boundsMax)
         .add(modelView)
         .add(projection3D_)
-        .add(lightingShortcut_);
+        .add(lightingShortcut_)
+        .add(mesh.lightPerVertex);
     f.add(material.ambient).add(material.diffuse).add(material.specular).add(material.shininess);
     f.add(material.texture.image.get()).add(material.texture.pixelsPerPoint);
     f.add(lighting_.worldAmbient);
@@ -623,11 +658,14 @@ void Renderer::drawBatch(const Image& atlas, std::uint64_t revision,
     }
     if (corners.size() < 4 || atlas.empty() || !buildBatchProgram())
         return;
-    if (!batchTexture_)
-        gl_.GenTextures(1, &batchTexture_);
+    if (!batchTextures_[0])
+        gl_.GenTextures(2, batchTextures_);
     gl_.ActiveTexture(GL_TEXTURE0);
-    gl_.BindTexture(GL_TEXTURE_2D, batchTexture_);
-    if (batchImage_ != &atlas || batchRevision_ != revision) {
+    const bool changed = batchImage_ != &atlas || batchRevision_ != revision;
+    if (changed)
+        batchTexture_ ^= 1;
+    gl_.BindTexture(GL_TEXTURE_2D, batchTextures_[batchTexture_]);
+    if (changed) {
         gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -112,7 +112,7 @@ class Renderer {
     void setLightingShortcut(bool on) { lightingShortcut_ = on; }
 
   private:
-    enum class State { Unknown, Flat, Lit, Unlit, Lines, Batch };
+    enum class State { Unknown, Flat, Lit, VertexLit, Unlit, Lines, Batch };
     struct SpriteProgram {
         unsigned id = 0;
         int mvp = -1, size = -1, uv = -1, tint = -1, texture = -1;
@@ -140,12 +140,16 @@ class Renderer {
     bool buildPrograms();
     bool buildLineProgram();
     bool buildBatchProgram();
-    bool buildLitProgram(std::size_t lights);
+    bool buildLitProgram(std::size_t lights, bool perVertex = false);
     MeshProgram& lit() { return lit_[lightCount_]; }
+    MeshProgram& vertexLit() { return vertexLit_[lightCount_]; }
+    void setLighting(MeshProgram& m);
+    bool buildVertexLit();
     void createBuffers();
     void enterFlat();
     void enter3D(State state);
-    void setLitUniforms(const Mat4& modelView, const MeshMaterial& material, bool textured);
+    void setLitUniforms(const MeshProgram& p, const Mat4& modelView, const MeshMaterial& material,
+                        bool textured);
     bool indicesInRange(const Mesh& mesh);
     void uploadMesh(Mesh& mesh);
     void pointMeshAttributes();
@@ -163,13 +167,19 @@ class Renderer {
     SpriteProgram sprite_;
     // One lit program per number of lights, built when first needed.
     std::array<MeshProgram, 5> lit_{};
+    // The same per vertex, for meshes that ask for it, built when first needed.
+    std::array<MeshProgram, 5> vertexLit_{};
+    std::array<bool, 5> vertexLitFailed_{};
     std::size_t lightCount_ = 0;
     UnlitProgram unlit_;
     // Built at first use: a globe without lines or names never needs them.
     LineProgram lines_;
     BatchProgram batch_;
     bool linesFailed_ = false, batchFailed_ = false;
-    unsigned batchTexture_ = 0;
+    // Two, taking turns: a new picture goes into the one the last frame did
+    // not draw from, so the upload need not wait for that frame.
+    unsigned batchTextures_[2] = {};
+    int batchTexture_ = 0;
     const Image* batchImage_ = nullptr;
     std::uint64_t batchRevision_ = 0;
     std::vector<std::uint16_t> batchIndices_;

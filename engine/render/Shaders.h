@@ -144,6 +144,63 @@ inline std::string meshFragmentFor(int esMajor, int lights) {
                   "#define LIGHT_COUNT " + std::to_string(lights) + "\n");
 }
 
+// The same lamp model evaluated per vertex, the colour interpolated between
+// them: for large, finely divided meshes (the globe), where it looks the same
+// and costs a software rasteriser or a small GPU far less per pixel.
+inline constexpr const char* kVertexLitVertex = R"(
+const int kMaxLights = 4;
+ATTRIBUTE vec3 aPosition;
+ATTRIBUTE vec3 aNormal;
+ATTRIBUTE vec2 aUv;
+uniform mat4 uModelView;
+uniform mat4 uProjection;
+uniform mat3 uNormalMatrix;
+uniform vec4 uWorldAmbient;
+uniform vec4 uAmbient;
+uniform vec4 uDiffuse;
+uniform vec4 uSpecular;
+uniform float uShininess;
+uniform vec4 uLightPosition[kMaxLights];
+uniform vec4 uLightAmbient[kMaxLights];
+uniform vec4 uLightDiffuse[kMaxLights];
+uniform vec4 uLightSpecular[kMaxLights];
+VARYING vec4 vColour;
+VARYING vec2 vUv;
+void main() {
+    vec4 eye = uModelView * vec4(aPosition, 1.0);
+    vec3 n = normalize(uNormalMatrix * aNormal);
+    vec3 toEye = normalize(-eye.xyz);
+    vec3 colour = uWorldAmbient.rgb * uAmbient.rgb;
+    for (int i = 0; i < LIGHT_COUNT; ++i) {
+        vec4 p = uLightPosition[i];
+        vec3 l = p.w != 0.0 ? normalize(p.xyz / p.w - eye.xyz) : normalize(p.xyz);
+        float lambert = dot(n, l);
+        colour += uLightAmbient[i].rgb * uAmbient.rgb;
+        if (lambert > 0.0) {
+            colour += uLightDiffuse[i].rgb * uDiffuse.rgb * lambert;
+            float facing = max(dot(n, normalize(l + toEye)), 0.0);
+            float spot = uShininess > 0.0 ? pow(facing, uShininess) : 1.0;
+            colour += uLightSpecular[i].rgb * uSpecular.rgb * spot;
+        }
+    }
+    vColour = vec4(clamp(colour, 0.0, 1.0), uDiffuse.a);
+    vUv = aUv;
+    gl_Position = uProjection * eye;
+}
+)";
+
+inline constexpr const char* kVertexLitFragment = R"(
+precision mediump float;
+VARYING vec4 vColour;
+VARYING vec2 vUv;
+uniform int uTextured;
+uniform sampler2D uTexture;
+void main() {
+    vec4 texel = uTextured != 0 ? TEXTURE(uTexture, vUv) : vec4(1.0);
+    FRAG_COLOR = vColour * texel;
+}
+)";
+
 // Meshes whose lit colour is known to clamp to white everywhere on screen: the
 // texel as it is. The vertex stage computes the position exactly as the lit
 // program does, so both cover the same pixels with the same depths and texels.
@@ -283,6 +340,12 @@ inline ProgramSources lineProgram(int esMajor) {
 inline ProgramSources batchProgram(int esMajor) {
     return {"batch", source(esMajor, Stage::Vertex, kBatchVertex),
             source(esMajor, Stage::Fragment, kBatchFragment)};
+}
+inline ProgramSources vertexLitProgram(int esMajor, int lights) {
+    const std::string count = "#define LIGHT_COUNT " + std::to_string(lights) + "\n";
+    return {"mesh-per-vertex-" + std::to_string(lights) + "-lights",
+            source(esMajor, Stage::Vertex, kVertexLitVertex, count),
+            source(esMajor, Stage::Fragment, kVertexLitFragment)};
 }
 inline ProgramSources litProgram(int esMajor, int lights) {
     return {"mesh-" + std::to_string(lights) + "-lights",

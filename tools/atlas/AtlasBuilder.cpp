@@ -164,7 +164,7 @@ std::vector<char> buildAtlas(const std::array<std::vector<Polyline>, kLevelCount
                              std::vector<NameInput> names) {
     // Coarse levels in few large chunks, fine ones in many small ones, so a
     // near view uploads and draws only what it can show.
-    constexpr double kCellDegrees[kLevelCount] = {45, 20, 8};
+    constexpr double kCellDegrees[kLevelCount] = {360, 20, 8};
     // Detail finer than a third of a point at the nearest zoom of each level
     // only costs vertices.
     constexpr double kTolerance[kLevelCount] = {0.3, 0.02, 0.008};

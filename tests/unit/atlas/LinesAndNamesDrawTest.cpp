@@ -108,6 +108,33 @@ TEST_P(LinesAndNamesDraw, NamesGoToTheGpuOncePerChangeAndAStillFrameDrawsNothing
     EXPECT_TRUE(gl.misuse.empty()) << gl.misuse.front();
 }
 
+TEST_P(LinesAndNamesDraw, AMeshLitPerVertexHasItsOwnProgramAndTheSameLamp) {
+    auto square = [] {
+        Mesh m;
+        m.vertices = {{{-1, -1, 0}, {0, 0, 1}, {0, 1}},
+                      {{1, -1, 0}, {0, 0, 1}, {1, 1}},
+                      {{1, 1, 0}, {0, 0, 1}, {1, 0}}};
+        m.indices = {0, 1, 2};
+        return m;
+    };
+    Mesh perPixel = square(), perVertex = square();
+    perVertex.lightPerVertex = true;
+    SceneLighting lamp;
+    lamp.lights.push_back({{0, 0, 0, 1}});
+    renderer->beginFrame(640, 960, {320, 480});
+    renderer->begin3D(Mat4::perspective(60, 320.0f / 480, 0.5f, 1000), Mat4::identity(), lamp);
+    renderer->drawMesh(perPixel, Mat4::translation({0, 0, -5}), nullptr);
+    renderer->drawMesh(perVertex, Mat4::translation({0, 0, -5}), nullptr);
+    renderer->drawMesh(perPixel, Mat4::translation({0, 0, -5}), nullptr);
+    renderer->end3D();
+    ASSERT_EQ(gl.draws.size(), 3u);
+    EXPECT_NE(gl.draws[0].program, gl.draws[1].program);
+    EXPECT_EQ(gl.draws[0].program, gl.draws[2].program);
+    for (const auto& d : gl.draws)
+        EXPECT_TRUE(d.depthTest && d.cullFace && !d.blend);
+    EXPECT_TRUE(gl.misuse.empty()) << gl.misuse.front();
+}
+
 INSTANTIATE_TEST_SUITE_P(Gl, LinesAndNamesDraw, testing::Values(2, 3),
                          [](const testing::TestParamInfo<int>& info) {
                              return "Es" + std::to_string(info.param);
