@@ -393,7 +393,7 @@ void AtlasNames::layout(float dt) {
             return;
         const GlobeView::Spot spot = view.project(e.unit);
         // Names thin out toward the rim and are gone before it.
-        const float rim = std::clamp((spot.facing - 0.1f) / 0.25f, 0.0f, 1.0f);
+        const float rim = std::clamp((spot.facing - 0.1f) / 0.35f, 0.0f, 1.0f);
         if (!spot.visible || rim <= 0.0f)
             return;
         if (!onScreen && (spot.point.x < -60 || spot.point.x > screen.width + 60 ||

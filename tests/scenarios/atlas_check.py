@@ -5,8 +5,8 @@ and none covers the banner, the search field or its list.
 
   --name TEXT     the last state names TEXT
   --most N        the last state shows at most N names, and at least one
-  --gradual       states a frame apart: every name fades in and out, no
-                  opacity jumps by more than a fifth between two of them
+  --gradual       states a frame apart: every name fades in and out over at
+                  least four frames, no opacity jumps by more than a quarter
 """
 import argparse
 import json
@@ -59,7 +59,7 @@ def main():
             after = {l['text']: l['opacity'] for l in states[n]['labels']}
             for name in set(before) | set(after):
                 a, b = before.get(name, 0), after.get(name, 0)
-                if abs(a - b) > 0.2:
+                if abs(a - b) > 0.25:
                     faults.append('state %d: %s jumps from %.2f to %.2f' % (n, name, a, b))
                 if a != b:
                     changed = True

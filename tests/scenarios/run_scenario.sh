@@ -4,7 +4,8 @@
 # for the app with "# options: ...", and "# server" starts a terrabo-server for it.
 # "# next: FILE" runs FILE afterwards as the app's next run, on the same
 # documents folder and services. "# check: ARGS" runs atlas_check.py with ARGS
-# on the run's states.
+# on the run's states. "# cut-resource: FILE" runs the app on a copy of its
+# resources in which FILE is cut short.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 app=$1
@@ -38,6 +39,12 @@ if grep -q '^# history' "$script"; then
   # A history file given inline: the lines after "# history" up to a blank line.
   mkdir -p "$work/documents"
   sed -n '/^# history/,/^$/p' "$script" | sed '1d;$d' | sed 's/^# \{0,1\}//' >"$work/documents/name.plist"
+fi
+cut=$(sed -n 's/^# cut-resource: *//p' "$script" | head -n 1)
+if [ -n "$cut" ]; then
+  cp -r "$(dirname "$app")/../resources" "$work/resources"
+  head -c 1000 "$work/resources/$cut" >"$work/cut" && mv "$work/cut" "$work/resources/$cut"
+  export TERRABO_RESOURCES="$work/resources"
 fi
 cd "$(dirname "$script")"
 # Options may quote words with blanks ("iPad Simulator").
