@@ -4,6 +4,7 @@
 #include "engine3d/Camera.h"
 #include "engine3d/GlobeLines.h"
 #include "engine3d/GlobeView.h"
+#include "engine3d/MeshNode.h"
 #include "engine3d/World.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
@@ -153,7 +154,8 @@ float priorityOf(const AtlasData::Name& n) {
     case NameKind::Country:
         return 88 + size;
     case NameKind::Capital:
-        return 78 + size;
+        // The capital of a speck of land ranks with the towns its size.
+        return (n.importance >= 200000 ? 78 : 60) + size;
     case NameKind::City:
         return 60 + size;
     case NameKind::Sea:
@@ -201,6 +203,11 @@ void AtlasNames::load() {
         return;
     }
     data_ = std::make_shared<const AtlasData>(std::move(*data));
+    // The globe is finely divided: lit per vertex it looks the same and costs
+    // far less per pixel, which pays for the lines and names drawn over it.
+    // From now on, so that the first frame needs no second program.
+    if (auto* mesh = dynamic_cast<MeshNode*>(globe_); mesh && mesh->mesh)
+        mesh->mesh->lightPerVertex = true;
     if (globe_) {
         auto lines = std::make_shared<GlobeLines>(data_, radius_);
         lines->style.width[0] = 1.0f;  // coasts

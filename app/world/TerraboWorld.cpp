@@ -28,10 +28,6 @@ void TerraboWorld::initializeWorld() {
     globe = getNodeNamed("Globe");
     if (globe)
         globe->setLocation({0.0f, 0.0f, -5.0f});
-    // The globe is finely divided: lit per vertex it looks the same and costs
-    // far less per pixel, which pays for the lines and names drawn over it.
-    if (auto* mesh = dynamic_cast<MeshNode*>(globe); mesh && mesh->mesh)
-        mesh->mesh->lightPerVertex = true;
     if (Node3D* ball = getNodeNamed("BeachBall"))
         ball->setLocation({-500.0f, -500.0f, 100.0f});
 
