@@ -8,7 +8,7 @@
 namespace terrabo {
 namespace {
 // GPU meshes beyond this many segments give back those out of sight.
-constexpr std::size_t kKeptSegments = 200000;
+constexpr std::size_t kKeptSegments = 60000;
 
 // Whether a chunk's cap lies wholly beside, above or below the view: the
 // ball through its rim round its centre, mapped into clip space.

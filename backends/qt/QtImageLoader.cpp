@@ -81,12 +81,12 @@ Image QtTextRasterizer::renderOutlined(const std::string& utf8Text, const std::s
                                        float pointSize, float scale, float outline) {
     // "Family:word:word", the words from bold, italic, upper (capitals) and
     // spaced (letters set apart), as the globe's names are styled.
-    const QStringList spec = QString::fromStdString(fontName).split(u':');
-    QFont font(spec.front());
+    const QStringList words = QString::fromStdString(fontName).split(u':');
+    QFont font(words.front());
     // Points as the engine means them: one point is one logical pixel.
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(pointSize * scale))));
     QString text = QString::fromUtf8(utf8Text.data(), static_cast<qsizetype>(utf8Text.size()));
-    for (const QString& word : spec.mid(1)) {
+    for (const QString& word : words.mid(1)) {
         if (word == u"bold")
             font.setWeight(QFont::DemiBold);
         else if (word == u"italic")

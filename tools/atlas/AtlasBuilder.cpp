@@ -167,7 +167,7 @@ std::vector<char> buildAtlas(const std::array<std::vector<Polyline>, kLevelCount
     constexpr double kCellDegrees[kLevelCount] = {360, 20, 8};
     // Detail finer than a third of a point at the nearest zoom of each level
     // only costs vertices.
-    constexpr double kTolerance[kLevelCount] = {0.45, 0.02, 0.008};
+    constexpr double kTolerance[kLevelCount] = {0.45, 0.03, 0.02};
     // Lines shorter than this are specks at the zoom of the level: left out.
     constexpr double kShortest[kLevelCount] = {1.5, 0.1, 0};
     constexpr std::size_t kMaxRunPoints = 4096;
