@@ -43,6 +43,7 @@ void TerraboAppDelegate::applicationDidFinishLaunching() {
 
     auto overlay = WorldLayer::create<TerraboLayer>();
     overlay->setWorld(world_);
+    overlay->setUpAtlas();
     world_->play();
     overlay->scheduleUpdate(0);
 
@@ -56,7 +57,12 @@ void TerraboAppDelegate::applicationDidFinishLaunching() {
     // Keys and the wheel step the zoom as the buttons do.
     std::weak_ptr<TerraboLayer> layer = overlay;
     platform_.setRequestHandler([layer](UserRequest request) {
-        if (const auto target = layer.lock())
+        const auto target = layer.lock();
+        if (!target)
+            return;
+        if (request == UserRequest::ToggleAtlas)
+            target->toggleAtlas();
+        else
             request == UserRequest::ZoomIn ? target->zoomInAxn() : target->zoomOutAxn();
     });
     platform_.setScreenHandler([this](Size bounds) { screenDidResize(bounds); });

@@ -3,6 +3,7 @@
 #include "automation/ScriptedRun.h"
 #include "engine/Director.h"
 
+#include "app/atlas/AtlasNames.h"
 #include "app/overlay/TerraboLayer.h"
 #include "app/world/CommandBoard.h"
 #include "app/world/TerraboWorld.h"
@@ -164,6 +165,26 @@ Json label(TerraboLayer* o) {
                          {"z", l.zOrder()}});
 }
 
+Json atlasLabels(TerraboLayer* o) {
+    Json labels = Json::array();
+    if (!o || !o->atlasNames)
+        return labels;
+    for (const AtlasNames::Drawn& d : o->atlasNames->drawn())
+        labels.push_back(
+            Json::object({{"text", d.text},
+                          {"kind", nameKindText(d.kind)},
+                          {"box", Json::array({d.box.x, d.box.y, d.box.width, d.box.height})},
+                          {"anchor", Json::array({d.anchor.x, d.anchor.y})},
+                          {"opacity", d.opacity}}));
+    return labels;
+}
+
+Json atlasLines(TerraboLayer* o) {
+    const char* level = o && o->atlasNames ? o->atlasNames->lineLevel() : nullptr;
+    const int segments = o && o->atlasNames ? o->atlasNames->lineSegments() : 0;
+    return Json::object({{"level", level ? Json(level) : Json()}, {"segments", segments}});
+}
+
 Json suggestionLabels(TerraboLayer* o) {
     Json labels = Json::array();
     if (o->suggestions)
@@ -251,6 +272,8 @@ Json appState(ScriptedRun& run, long long frame) {
         {"overlay", overlay(o)},
         {"controls", controls(o)},
         {"label", label(o)},
+        {"labels", atlasLabels(o)},
+        {"lines", atlasLines(o)},
         {"searchField", searchField(o)},
         {"alerts", alerts},
         {"panel", panel(o)},

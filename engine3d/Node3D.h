@@ -5,6 +5,8 @@
 
 namespace terrabo {
 
+class Renderer;
+
 // A node of the 3D scene: location, Euler rotation (degrees, Ry * Rx * Rz,
 // stored exactly as set) and scale, all relative to the parent.
 class Node3D : public Node {
@@ -24,6 +26,10 @@ class Node3D : public Node {
     Mat4 localTransform() const;
     Mat4 worldTransform() const;
     Node3D* parent3D() const { return dynamic_cast<Node3D*>(parent()); }
+
+    // Draws what the node shows itself, other than a mesh, with its world
+    // transform; nothing by default.
+    virtual void drawContent(Renderer&, const Mat4&) {}
 
     // Depth-first, this node included.
     Node3D* getNodeNamed(const std::string& name);

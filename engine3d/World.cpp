@@ -21,6 +21,8 @@ void drawMeshes(Renderer& renderer, Node& node, const Mat4& parentTransform) {
     const Mat4 transform = node3D ? parentTransform * node3D->localTransform() : parentTransform;
     if (auto* mesh = dynamic_cast<MeshNode*>(&node); mesh && mesh->mesh)
         renderer.drawMesh(*mesh->mesh, transform, mesh->material.get());
+    else if (node3D)
+        node3D->drawContent(renderer, transform);
     for (const auto& child : node.children())
         drawMeshes(renderer, *child, transform);
 }

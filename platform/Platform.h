@@ -30,7 +30,7 @@ class RenderView : public View {
 };
 
 // What the keyboard and the mouse wheel ask for besides touches.
-enum class UserRequest { ZoomIn, ZoomOut };
+enum class UserRequest { ZoomIn, ZoomOut, ToggleAtlas };
 
 // Everything the app needs from the application framework, in one place so
 // that scripted runs and tests can stand in for parts of it.

@@ -34,7 +34,7 @@ export DEBIAN_FRONTEND=noninteractive
 installed=1
 apt-get install -y -qq "$deb" >"$work/apt.log" || { cat "$work/apt.log"; fail "apt-get install"; }
 for f in /usr/bin/terrabo /usr/bin/terrabo-server /usr/lib/terrabo/libterrabo_webengine.so \
-         /usr/share/terrabo/Balls.pod \
+         /usr/share/terrabo/Balls.pod /usr/share/terrabo/atlas.bin \
          /usr/share/terrabo/gazetteer.idx /usr/share/applications/org.terrabo.Terrabo.desktop \
          /usr/share/metainfo/org.terrabo.Terrabo.metainfo.xml \
          /usr/share/icons/hicolor/256x256/apps/org.terrabo.Terrabo.png \

@@ -17,6 +17,7 @@
 
 namespace terrabo {
 
+class AtlasNames;
 class Label;
 class MenuItem;
 class Sprite;
@@ -79,6 +80,15 @@ class TerraboLayer : public WorldLayer,
 
     // Banner.
     void callAd();
+
+    // The names and lines on the globe: made once the world is set, turned
+    // off and on with a key, the choice kept beside the history.
+    void setUpAtlas();
+    void toggleAtlas();
+    std::string atlasChoicePath() const;
+    // What no name may cover, in points, origin top left.
+    std::vector<Rect> atlasReserved() const;
+    AtlasNames* atlasNames = nullptr;
 
     std::unique_ptr<BannerView> bannerView;
     std::unique_ptr<TextField> myText;

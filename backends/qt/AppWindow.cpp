@@ -163,6 +163,8 @@ void AppWindow::keyPressEvent(QKeyEvent* event) {
         request(WindowRequest::ZoomIn);
     } else if (event->key() == Qt::Key_Minus && mods == Qt::NoModifier) {
         request(WindowRequest::ZoomOut);
+    } else if (event->key() == Qt::Key_L && mods == Qt::NoModifier) {
+        request(WindowRequest::ToggleAtlas);
     } else {
         QWidget::keyPressEvent(event);
         return;

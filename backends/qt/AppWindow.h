@@ -8,7 +8,7 @@
 namespace terrabo {
 
 // What the keyboard and the wheel ask of the app besides touches.
-enum class WindowRequest { ZoomIn, ZoomOut, Quit };
+enum class WindowRequest { ZoomIn, ZoomOut, ToggleAtlas, Quit };
 
 // The top-level window. It holds the phone screen scaled uniformly to fit and
 // centred, with black bars where the shapes differ; it also takes the keys

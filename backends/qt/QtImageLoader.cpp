@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 
 #include <cmath>
 #include <cstring>
@@ -78,11 +79,23 @@ Image QtTextRasterizer::render(const std::string& utf8Text, const std::string& f
 
 Image QtTextRasterizer::renderOutlined(const std::string& utf8Text, const std::string& fontName,
                                        float pointSize, float scale, float outline) {
-    QFont font(QString::fromStdString(fontName));
+    // "Family:word:word", the words from bold, italic, upper (capitals) and
+    // spaced (letters set apart), as the globe's names are styled.
+    const QStringList words = QString::fromStdString(fontName).split(u':');
+    QFont font(words.front());
     // Points as the engine means them: one point is one logical pixel.
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(pointSize * scale))));
-    const QString text =
-        QString::fromUtf8(utf8Text.data(), static_cast<qsizetype>(utf8Text.size()));
+    QString text = QString::fromUtf8(utf8Text.data(), static_cast<qsizetype>(utf8Text.size()));
+    for (const QString& word : words.mid(1)) {
+        if (word == u"bold")
+            font.setWeight(QFont::DemiBold);
+        else if (word == u"italic")
+            font.setItalic(true);
+        else if (word == u"upper")
+            text = text.toUpper();
+        else if (word == u"spaced")
+            font.setLetterSpacing(QFont::PercentageSpacing, 112);
+    }
     const QFontMetricsF metrics(font);
     const double rim = std::max(0.0, static_cast<double>(outline) * scale);
     const int pad = static_cast<int>(std::ceil(rim));

@@ -74,6 +74,10 @@ std::unique_ptr<Window> QtPlatform::createWindow(Rect bounds) {
                 requests_(request == WindowRequest::ZoomIn ? UserRequest::ZoomIn
                                                            : UserRequest::ZoomOut);
             break;
+        case WindowRequest::ToggleAtlas:
+            if (requests_)
+                requests_(UserRequest::ToggleAtlas);
+            break;
         case WindowRequest::Quit:
             quit();
             break;

@@ -57,6 +57,20 @@ for text in Par Spring Lond; do
   run "$(printf 'frames 2\nbutton search\ntype %s\nsuggestions wait\nframes 2\nscreenshot %s/suggest-%s-320x480.png' "$text" "$out" "$slug")"
   run "$(printf 'window 360 720\nframes 2\nbutton search\ntype %s\nsuggestions wait\nframes 2\nscreenshot %s/suggest-%s-phone.png' "$text" "$out" "$slug")"
 done
+# The names and lines on the globe.
+atlas() { # NAME FILE [OPTIONS...]
+  local name=$1 file=$2
+  shift 2
+  run "$(printf 'frames 2\nbutton search\ntype %s\nreturn\nframes 170\nscreenshot %s' "$name" "$file")" "$@"
+}
+run "$(printf 'frames 40\nscreenshot %s/atlas-start.png' "$out")"
+atlas Paris "$out/atlas-paris.png"
+atlas Tokyo "$out/atlas-tokyo.png"
+atlas Sydney "$out/atlas-sydney.png"
+atlas "Mediterranean Sea" "$out/atlas-mediterranean.png"
+run "$(printf 'frames 2\nbutton search\ntype Cairo\nreturn\nframes 24\nscreenshot %s/atlas-turning.png' "$out")"
+run "$(printf 'window 360 720\nframes 2\nbutton search\ntype Paris\nreturn\nframes 170\nscreenshot %s/atlas-phone-360x720-paris.png' "$out")"
+run "$(printf 'frames 2\nbutton search\ntype Paris\nreturn\nframes 170\nscreenshot %s/atlas-paris-scale-2.png' "$out")" --scale 2
 # A person's run under Phosh's compositor and keyboard, where they are installed.
 tests/wayland/check_phoc.sh "$build/app/terrabo" "$build/server/terrabo-server" "$out" >"$work/phoc.log" ||
   { echo "no pictures under phoc:" >&2; tail -n 5 "$work/phoc.log" >&2; }

@@ -22,6 +22,8 @@ struct Mesh {
     std::vector<MeshVertex> vertices;
     std::vector<std::uint16_t> indices;
     bool wantGpuBuffers = false;
+    // Lit per vertex rather than per pixel: for large, finely divided meshes.
+    bool lightPerVertex = false;
     // Filled by the renderer.
     unsigned vertexBuffer = 0;
     unsigned indexBuffer = 0;

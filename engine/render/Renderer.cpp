@@ -46,12 +46,16 @@ Renderer::~Renderer() {
     for (GLuint b : own)
         if (b)
             gl_.DeleteBuffers(1, &b);
-    for (GLuint program : {sprite_.id, unlit_.id})
+    for (GLuint t : batchTextures_)
+        if (t)
+            gl_.DeleteTextures(1, &t);
+    for (GLuint program : {sprite_.id, unlit_.id, lines_.id, batch_.id})
         if (program)
             gl_.DeleteProgram(program);
-    for (const MeshProgram& lit : lit_)
-        if (lit.id)
-            gl_.DeleteProgram(lit.id);
+    for (const auto* programs : {&lit_, &vertexLit_})
+        for (const MeshProgram& lit : *programs)
+            if (lit.id)
+                gl_.DeleteProgram(lit.id);
 }
 
 bool Renderer::buildPrograms() {
@@ -94,16 +98,22 @@ bool Renderer::buildPrograms() {
     return true;
 }
 
-bool Renderer::buildLitProgram(std::size_t lights) {
-    MeshProgram& m = lit_[lights];
+bool Renderer::buildLitProgram(std::size_t lights, bool perVertex) {
+    MeshProgram& m = perVertex ? vertexLit_[lights] : lit_[lights];
     if (m.id)
         return true;
+    if (perVertex && vertexLitFailed_[lights])
+        return false;
     const shaders::ProgramSources lit =
-        shaders::litProgram(gl_.features.esMajor, static_cast<int>(lights));
+        perVertex ? shaders::vertexLitProgram(gl_.features.esMajor, static_cast<int>(lights))
+                  : shaders::litProgram(gl_.features.esMajor, static_cast<int>(lights));
     m.id = buildShaderProgram(gl_, "mesh shader", lit.vertex.c_str(), lit.fragment.c_str(),
                               shaders::kAttributes);
-    if (!m.id)
+    if (!m.id) {
+        if (perVertex)
+            vertexLitFailed_[lights] = true;
         return false;
+    }
     auto at = [this, &m](const char* name) { return gl_.GetUniformLocation(m.id, name); };
     m.modelView = at("uModelView");
     m.projection = at("uProjection");
@@ -214,7 +224,9 @@ void Renderer::enter3D(State state) {
     gl_.CullFace(GL_BACK);
     gl_.FrontFace(GL_CCW);
     gl_.Disable(GL_BLEND);
-    gl_.UseProgram(state == State::Lit ? lit().id : unlit_.id);
+    gl_.UseProgram(state == State::Lit         ? lit().id
+                   : state == State::VertexLit ? vertexLit().id
+                                               : unlit_.id);
     for (GLuint a = 0; a < 3; ++a)
         gl_.EnableVertexAttribArray(a);
     state_ = state;
@@ -268,9 +280,19 @@ void Renderer::begin3D(const Mat4& projection, const Mat4& view, const SceneLigh
     lightCount_ = count;
     gl_.UseProgram(unlit_.id);
     gl_.UniformMatrix4fv(unlit_.projection, 1, GL_FALSE, projection.data());
+    if (vertexLit().id) {
+        gl_.UseProgram(vertexLit().id);
+        setLighting(vertexLit());
+    }
     enter3D(State::Lit);
-    MeshProgram& m = lit();
-    gl_.UniformMatrix4fv(m.projection, 1, GL_FALSE, projection.data());
+    setLighting(lit());
+}
+
+// The projection and the lights, into the program in use.
+void Renderer::setLighting(MeshProgram& m) {
+    const SceneLighting& lighting = lighting_;
+    const std::size_t count = lightCount_;
+    gl_.UniformMatrix4fv(m.projection, 1, GL_FALSE, projection3D_.data());
     setColor(gl_, m.worldAmbient, lighting.worldAmbient);
     std::array<float, 4 * shaders::kMaxLights> position{}, ambient{}, diffuse{}, specular{};
     auto put = [](std::array<float, 4 * shaders::kMaxLights>& to, std::size_t i, Color4F c) {
@@ -371,10 +393,14 @@ void Renderer::drawMesh(Mesh& mesh, const Mat4& model, const MeshMaterial* mater
         gl_.Uniform1f(unlit_.alpha, m.diffuse.a);
         gl_.Uniform1i(unlit_.textured, texture ? 1 : 0);
         ++unlitDraws_;
+    } else if (mesh.lightPerVertex && (vertexLit().id || buildVertexLit())) {
+        if (state_ != State::VertexLit)
+            enter3D(State::VertexLit);
+        setLitUniforms(vertexLit(), modelView, m, texture != 0);
     } else {
         if (state_ != State::Lit)
             enter3D(State::Lit);
-        setLitUniforms(modelView, m, texture != 0);
+        setLitUniforms(lit(), modelView, m, texture != 0);
     }
     if (texture) {
         gl_.ActiveTexture(GL_TEXTURE0);
@@ -400,8 +426,17 @@ void Renderer::drawMesh(Mesh& mesh, const Mat4& model, const MeshMaterial* mater
     ++drawCalls_;
 }
 
-void Renderer::setLitUniforms(const Mat4& modelView, const MeshMaterial& m, bool textured) {
-    const MeshProgram& p = lit();
+bool Renderer::buildVertexLit() {
+    if (!buildLitProgram(lightCount_, true))
+        return false;
+    gl_.UseProgram(vertexLit().id);
+    setLighting(vertexLit());
+    state_ = State::Unknown;
+    return true;
+}
+
+void Renderer::setLitUniforms(const MeshProgram& p, const Mat4& modelView, const MeshMaterial& m,
+                              bool textured) {
     gl_.UniformMatrix4fv(p.modelView, 1, GL_FALSE, modelView.data());
     const auto normal = modelView.normalMatrix();
     gl_.UniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, normal.data());
@@ -413,7 +448,8 @@ void Renderer::setLitUniforms(const Mat4& modelView, const MeshMaterial& m, bool
 }
 
 void Renderer::end3D() {
-    if (in3D_ && (state_ == State::Lit || state_ == State::Unlit)) {
+    if (in3D_ && (state_ == State::Lit || state_ == State::VertexLit || state_ == State::Unlit ||
+                  state_ == State::Lines)) {
         gl_.Disable(GL_DEPTH_TEST);
         gl_.Disable(GL_CULL_FACE);
         gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -458,13 +494,224 @@ void Renderer::measureMesh(Mesh& mesh, const Mat4& modelView, const MeshMaterial
         .add(mesh.boundsMax)
         .add(modelView)
         .add(projection3D_)
-        .add(lightingShortcut_);
+        .add(lightingShortcut_)
+        .add(mesh.lightPerVertex);
     f.add(material.ambient).add(material.diffuse).add(material.specular).add(material.shininess);
     f.add(material.texture.image.get()).add(material.texture.pixelsPerPoint);
     f.add(lighting_.worldAmbient);
     for (const LightState& light : lighting_.lights)
         f.add(light);
     damageTracker_.add(bounds, f.value());
+}
+
+bool Renderer::buildLineProgram() {
+    if (lines_.id || linesFailed_)
+        return lines_.id != 0;
+    const shaders::ProgramSources src = shaders::lineProgram(gl_.features.esMajor);
+    lines_.id = buildShaderProgram(gl_, "line shader", src.vertex.c_str(), src.fragment.c_str(),
+                                   shaders::kAttributes);
+    linesFailed_ = lines_.id == 0;
+    if (linesFailed_)
+        return false;
+    auto at = [this](const char* name) { return gl_.GetUniformLocation(lines_.id, name); };
+    lines_.mvp = at("uMvp");
+    lines_.eye = at("uEye");
+    lines_.halfViewport = at("uHalfViewport");
+    lines_.width = at("uWidth");
+    lines_.color0 = at("uColor0");
+    lines_.color1 = at("uColor1");
+    lines_.color2 = at("uColor2");
+    return true;
+}
+
+bool Renderer::buildBatchProgram() {
+    if (batch_.id || batchFailed_)
+        return batch_.id != 0;
+    const shaders::ProgramSources src = shaders::batchProgram(gl_.features.esMajor);
+    batch_.id = buildShaderProgram(gl_, "batch shader", src.vertex.c_str(), src.fragment.c_str(),
+                                   shaders::kBatchAttributes);
+    batchFailed_ = batch_.id == 0;
+    if (batchFailed_)
+        return false;
+    batch_.mvp = gl_.GetUniformLocation(batch_.id, "uMvp");
+    batch_.texture = gl_.GetUniformLocation(batch_.id, "uTexture");
+    gl_.UseProgram(batch_.id);
+    gl_.Uniform1i(batch_.texture, 0);
+    state_ = State::Unknown;
+    return true;
+}
+
+void Renderer::drawLines(std::span<LineMesh* const> meshes, const Mat4& model,
+                         const LineStyle& style, std::uint64_t look) {
+    if (!in3D_)
+        return;
+    const Mat4 modelView = view3D_ * model;
+    if (measuring_) {
+        // The lines stay on the sphere, a little above it at most.
+        const float r = style.radius * 1.02f;
+        const PixelRect bounds = screenBounds(projection3D_ * modelView, {-r, -r, -r}, {r, r, r},
+                                              viewportWidth_, viewportHeight_);
+        Fingerprint f;
+        f.add(look).add(modelView).add(projection3D_).add(style.radius).add(style.opacity);
+        f.add(style.width).add(style.color);
+        damageTracker_.add(bounds, f.value());
+        return;
+    }
+    if (meshes.empty() || style.opacity <= 0.0f || !buildLineProgram())
+        return;
+    if (state_ != State::Lines) {
+        gl_.Disable(GL_DEPTH_TEST);
+        gl_.Disable(GL_CULL_FACE);
+        gl_.Enable(GL_BLEND);
+        gl_.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        gl_.UseProgram(lines_.id);
+        for (GLuint a = 0; a < 3; ++a)
+            gl_.EnableVertexAttribArray(a);
+        state_ = State::Lines;
+    }
+    const LineProgram& p = lines_;
+    const float r = style.radius;
+    const Mat4 toUnit = modelView * Mat4::scaling({r, r, r});
+    const Mat4 mvp = projection3D_ * toUnit;
+    gl_.UniformMatrix4fv(p.mvp, 1, GL_FALSE, mvp.data());
+    // The eye in the unit sphere's frame: the model is rigid, scaled by r.
+    const Vec3 eye = modelView.rigidInverse().transformPoint({0, 0, 0}) * (1.0f / r);
+    const float e[4] = {eye.x, eye.y, eye.z, 1};
+    gl_.Uniform4fv(p.eye, 1, e);
+    gl_.Uniform2f(p.halfViewport, viewportWidth_ * 0.5f, viewportHeight_ * 0.5f);
+    const float w[4] = {style.width[0], style.width[1], style.width[2], 0};
+    gl_.Uniform4fv(p.width, 1, w);
+    const int colors[kLineKinds] = {p.color0, p.color1, p.color2};
+    for (int k = 0; k < kLineKinds; ++k) {
+        const Color4F& col = style.color[k];
+        const float a = col.a * style.opacity;
+        setColor(gl_, colors[k], {col.r * a, col.g * a, col.b * a, a});
+    }
+    const auto at = [](std::size_t offset) {
+        return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset));
+    };
+    const auto stride = static_cast<GLsizei>(sizeof(LineVertex));
+    for (LineMesh* mesh : meshes) {
+        if (!mesh)
+            continue;
+        if (!mesh->inGpu()) {
+            if (mesh->indices.empty())
+                continue;
+            GLuint buffers[2] = {};
+            gl_.GenBuffers(2, buffers);
+            gl_.BindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+            gl_.BufferData(GL_ARRAY_BUFFER,
+                           static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(LineVertex)),
+                           mesh->vertices.data(), GL_STATIC_DRAW);
+            gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+            gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                           static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint16_t)),
+                           mesh->indices.data(), GL_STATIC_DRAW);
+            mesh->vertexBuffer = buffers[0];
+            mesh->indexBuffer = buffers[1];
+            mesh->indexCount = static_cast<int>(mesh->indices.size());
+            mesh->vertices = {};
+            mesh->indices = {};
+        }
+        gl_.BindBuffer(GL_ARRAY_BUFFER, mesh->vertexBuffer);
+        gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->indexBuffer);
+        gl_.VertexAttribPointer(0, 3, GL_SHORT, GL_TRUE, stride, at(offsetof(LineVertex, point)));
+        gl_.VertexAttribPointer(1, 3, GL_SHORT, GL_TRUE, stride, at(offsetof(LineVertex, other)));
+        gl_.VertexAttribPointer(2, 2, GL_SHORT, GL_FALSE, stride, at(offsetof(LineVertex, side)));
+        gl_.DrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_SHORT, nullptr);
+        ++drawCalls_;
+    }
+}
+
+void Renderer::releaseLines(LineMesh& mesh) {
+    if (mesh.inGpu() && tableComplete_) {
+        const GLuint buffers[2] = {mesh.vertexBuffer, mesh.indexBuffer};
+        gl_.DeleteBuffers(2, buffers);
+    }
+    mesh.vertexBuffer = mesh.indexBuffer = 0;
+    mesh.indexCount = 0;
+}
+
+void Renderer::drawBatch(const Image& atlas, std::uint64_t revision,
+                         std::span<const BatchVertex> corners) {
+    if (!drawable_)
+        return;
+    if (measuring_) {
+        // One entry whatever the count, so that names coming and going damage
+        // only where they are.
+        PixelRect bounds;
+        Fingerprint f;
+        f.add(&atlas).add(revision);
+        for (std::size_t q = 0; q + 3 < corners.size(); q += 4) {
+            float x0 = corners[q].x, x1 = x0, y0 = corners[q].y, y1 = y0;
+            for (std::size_t i = q; i < q + 4; ++i) {
+                x0 = std::min(x0, corners[i].x), x1 = std::max(x1, corners[i].x);
+                y0 = std::min(y0, corners[i].y), y1 = std::max(y1, corners[i].y);
+            }
+            bounds = bounds.united(screenBounds(projection2D_, {x0, y0, 0}, {x1, y1, 0},
+                                                viewportWidth_, viewportHeight_));
+        }
+        if (!corners.empty())
+            f.add(corners.data(), corners.size_bytes());
+        damageTracker_.add(bounds, f.value());
+        return;
+    }
+    if (corners.size() < 4 || atlas.empty() || !buildBatchProgram())
+        return;
+    if (!batchTextures_[0])
+        gl_.GenTextures(2, batchTextures_);
+    gl_.ActiveTexture(GL_TEXTURE0);
+    const bool changed = batchImage_ != &atlas || batchRevision_ != revision;
+    if (changed)
+        batchTexture_ ^= 1;
+    gl_.BindTexture(GL_TEXTURE_2D, batchTextures_[batchTexture_]);
+    if (changed) {
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, atlas.width, atlas.height, 0, GL_RGBA,
+                       GL_UNSIGNED_BYTE, atlas.rgba.data());
+        batchImage_ = &atlas;
+        batchRevision_ = revision;
+    }
+    if (state_ != State::Batch) {
+        gl_.Disable(GL_DEPTH_TEST);
+        gl_.Disable(GL_CULL_FACE);
+        gl_.Enable(GL_BLEND);
+        gl_.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        gl_.UseProgram(batch_.id);
+        for (GLuint a = 0; a < 3; ++a)
+            gl_.EnableVertexAttribArray(a);
+        state_ = State::Batch;
+    }
+    gl_.UniformMatrix4fv(batch_.mvp, 1, GL_FALSE, projection2D_.data());
+    const std::size_t quads = std::min<std::size_t>(corners.size() / 4, 16384);
+    if (batchIndices_.size() < quads * 6) {
+        batchIndices_.clear();
+        for (std::size_t q = 0; q < quads; ++q)
+            for (int i : {0, 1, 2, 0, 2, 3})
+                batchIndices_.push_back(static_cast<std::uint16_t>(q * 4 + i));
+    }
+    gl_.BindBuffer(GL_ARRAY_BUFFER, streamVertices_);
+    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads * 4 * sizeof(BatchVertex)),
+                   corners.data(), GL_STREAM_DRAW);
+    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIndices_);
+    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(quads * 6 * sizeof(std::uint16_t)), batchIndices_.data(),
+                   GL_STREAM_DRAW);
+    const auto at = [](std::size_t offset) {
+        return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset));
+    };
+    const auto stride = static_cast<GLsizei>(sizeof(BatchVertex));
+    gl_.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(BatchVertex, x)));
+    gl_.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                            at(offsetof(BatchVertex, color)));
+    gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(BatchVertex, u)));
+    gl_.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_SHORT, nullptr);
+    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    ++drawCalls_;
 }
 
 void Renderer::purgeTextureCache() {

@@ -3,11 +3,13 @@
 #include "engine/ImageCache.h"
 #include "engine/math/Mat4.h"
 #include "engine/render/Damage.h"
+#include "engine/render/LineMesh.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/TextureCache.h"
 
 #include <array>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace terrabo {
@@ -20,6 +22,14 @@ struct LightState {
     Color4F diffuse{1, 1, 1, 1};
     Color4F specular{1, 1, 1, 1};
     Color4F ambient{0, 0, 0, 1};
+};
+
+// A corner of a quad of a batch: position in points, premultiplied colour,
+// texture coordinate.
+struct BatchVertex {
+    float x, y;
+    std::uint8_t color[4];
+    float u, v;
 };
 
 struct SceneLighting {
@@ -70,6 +80,21 @@ class Renderer {
     void begin3D(const Mat4& projection, const Mat4& view, const SceneLighting& lighting);
     void drawMesh(Mesh& mesh, const Mat4& model, const MeshMaterial* material);
     void end3D();
+    // The camera's view of the scene being drawn.
+    const Mat4& view3D() const { return view3D_; }
+    const Mat4& projection3D() const { return projection3D_; }
+    // Lines on a sphere (see LineMesh), over what is drawn already, between
+    // begin3D and end3D. All the meshes are one draw to the damage count,
+    // told apart by `look`, which changes whenever the set of meshes does.
+    void drawLines(std::span<LineMesh* const> meshes, const Mat4& model, const LineStyle& style,
+                   std::uint64_t look);
+    // Gives back the GPU copy of a line mesh.
+    void releaseLines(LineMesh& mesh);
+
+    // Quads (four corners each, in points) textured from one image, in one
+    // draw. The image goes to the GPU again whenever its revision changes.
+    void drawBatch(const Image& atlas, std::uint64_t revision,
+                   std::span<const BatchVertex> corners);
 
     // Frees the GPU copies of images nobody holds any more; pictures still
     // held keep theirs.
@@ -87,7 +112,7 @@ class Renderer {
     void setLightingShortcut(bool on) { lightingShortcut_ = on; }
 
   private:
-    enum class State { Unknown, Flat, Lit, Unlit };
+    enum class State { Unknown, Flat, Lit, VertexLit, Unlit, Lines, Batch };
     struct SpriteProgram {
         unsigned id = 0;
         int mvp = -1, size = -1, uv = -1, tint = -1, texture = -1;
@@ -103,13 +128,28 @@ class Renderer {
         unsigned id = 0;
         int modelView = -1, projection = -1, alpha = -1, textured = -1, texture = -1;
     };
+    struct LineProgram {
+        unsigned id = 0;
+        int mvp = -1, eye = -1, halfViewport = -1;
+        int width = -1, color0 = -1, color1 = -1, color2 = -1;
+    };
+    struct BatchProgram {
+        unsigned id = 0;
+        int mvp = -1, texture = -1;
+    };
     bool buildPrograms();
-    bool buildLitProgram(std::size_t lights);
+    bool buildLineProgram();
+    bool buildBatchProgram();
+    bool buildLitProgram(std::size_t lights, bool perVertex = false);
     MeshProgram& lit() { return lit_[lightCount_]; }
+    MeshProgram& vertexLit() { return vertexLit_[lightCount_]; }
+    void setLighting(MeshProgram& m);
+    bool buildVertexLit();
     void createBuffers();
     void enterFlat();
     void enter3D(State state);
-    void setLitUniforms(const Mat4& modelView, const MeshMaterial& material, bool textured);
+    void setLitUniforms(const MeshProgram& p, const Mat4& modelView, const MeshMaterial& material,
+                        bool textured);
     bool indicesInRange(const Mesh& mesh);
     void uploadMesh(Mesh& mesh);
     void pointMeshAttributes();
@@ -127,8 +167,22 @@ class Renderer {
     SpriteProgram sprite_;
     // One lit program per number of lights, built when first needed.
     std::array<MeshProgram, 5> lit_{};
+    // The same per vertex, for meshes that ask for it, built when first needed.
+    std::array<MeshProgram, 5> vertexLit_{};
+    std::array<bool, 5> vertexLitFailed_{};
     std::size_t lightCount_ = 0;
     UnlitProgram unlit_;
+    // Built at first use: a globe without lines or names never needs them.
+    LineProgram lines_;
+    BatchProgram batch_;
+    bool linesFailed_ = false, batchFailed_ = false;
+    // Two, taking turns: a new picture goes into the one the last frame did
+    // not draw from, so the upload need not wait for that frame.
+    unsigned batchTextures_[2] = {};
+    int batchTexture_ = 0;
+    const Image* batchImage_ = nullptr;
+    std::uint64_t batchRevision_ = 0;
+    std::vector<std::uint16_t> batchIndices_;
     TextureCache textures_;
     unsigned quadBuffer_ = 0;
     // Meshes kept in client memory pass through these each draw.

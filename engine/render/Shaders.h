@@ -144,6 +144,63 @@ inline std::string meshFragmentFor(int esMajor, int lights) {
                   "#define LIGHT_COUNT " + std::to_string(lights) + "\n");
 }
 
+// The same lamp model evaluated per vertex, the colour interpolated between
+// them: for large, finely divided meshes (the globe), where it looks the same
+// and costs a software rasteriser or a small GPU far less per pixel.
+inline constexpr const char* kVertexLitVertex = R"(
+const int kMaxLights = 4;
+ATTRIBUTE vec3 aPosition;
+ATTRIBUTE vec3 aNormal;
+ATTRIBUTE vec2 aUv;
+uniform mat4 uModelView;
+uniform mat4 uProjection;
+uniform mat3 uNormalMatrix;
+uniform vec4 uWorldAmbient;
+uniform vec4 uAmbient;
+uniform vec4 uDiffuse;
+uniform vec4 uSpecular;
+uniform float uShininess;
+uniform vec4 uLightPosition[kMaxLights];
+uniform vec4 uLightAmbient[kMaxLights];
+uniform vec4 uLightDiffuse[kMaxLights];
+uniform vec4 uLightSpecular[kMaxLights];
+VARYING vec4 vColour;
+VARYING vec2 vUv;
+void main() {
+    vec4 eye = uModelView * vec4(aPosition, 1.0);
+    vec3 n = normalize(uNormalMatrix * aNormal);
+    vec3 toEye = normalize(-eye.xyz);
+    vec3 colour = uWorldAmbient.rgb * uAmbient.rgb;
+    for (int i = 0; i < LIGHT_COUNT; ++i) {
+        vec4 p = uLightPosition[i];
+        vec3 l = p.w != 0.0 ? normalize(p.xyz / p.w - eye.xyz) : normalize(p.xyz);
+        float lambert = dot(n, l);
+        colour += uLightAmbient[i].rgb * uAmbient.rgb;
+        if (lambert > 0.0) {
+            colour += uLightDiffuse[i].rgb * uDiffuse.rgb * lambert;
+            float facing = max(dot(n, normalize(l + toEye)), 0.0);
+            float spot = uShininess > 0.0 ? pow(facing, uShininess) : 1.0;
+            colour += uLightSpecular[i].rgb * uSpecular.rgb * spot;
+        }
+    }
+    vColour = vec4(clamp(colour, 0.0, 1.0), uDiffuse.a);
+    vUv = aUv;
+    gl_Position = uProjection * eye;
+}
+)";
+
+inline constexpr const char* kVertexLitFragment = R"(
+precision mediump float;
+VARYING vec4 vColour;
+VARYING vec2 vUv;
+uniform int uTextured;
+uniform sampler2D uTexture;
+void main() {
+    vec4 texel = uTextured != 0 ? TEXTURE(uTexture, vUv) : vec4(1.0);
+    FRAG_COLOR = vColour * texel;
+}
+)";
+
 // Meshes whose lit colour is known to clamp to white everywhere on screen: the
 // texel as it is. The vertex stage computes the position exactly as the lit
 // program does, so both cover the same pixels with the same depths and texels.
@@ -171,6 +228,93 @@ void main() {
 }
 )";
 
+// Lines on a sphere: each corner is moved off its segment by half the width
+// in pixels, so the width stays the same at every zoom, with a pixel more for
+// a soft edge. Lines fade out toward the rim; on the far side they are not
+// drawn.
+inline constexpr const char* kLineVertex = R"(
+ATTRIBUTE vec3 aPosition; // this end, on the unit sphere
+ATTRIBUTE vec3 aNormal;   // the other end
+ATTRIBUTE vec2 aUv;       // x: side (-1 left, 1 right); y: kind, 4 more at the second end
+uniform mat4 uMvp;        // the unit sphere to clip space
+uniform vec4 uEye;        // the eye in the unit sphere's frame
+uniform vec2 uHalfViewport;
+uniform vec4 uWidth;      // pixels, per kind
+uniform vec4 uColor0;
+uniform vec4 uColor1;
+uniform vec4 uColor2;
+VARYING vec4 vColor;
+VARYING float vEdge;
+VARYING float vHalfWidth;
+void main() {
+    vec3 toEye = uEye.xyz - aPosition;
+    float facing = dot(aPosition, toEye) * inversesqrt(dot(toEye, toEye));
+    vHalfWidth = 0.0;
+    vEdge = 0.0;
+    vColor = vec4(0.0);
+    if (facing < 0.08) {
+        // Out of the clip volume: the far side costs no pixels.
+        gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
+        return;
+    }
+    float second = step(3.5, aUv.y);
+    float kind = aUv.y - 4.0 * second;
+    vec4 clipA = uMvp * vec4(aPosition, 1.0);
+    vec4 clipB = uMvp * vec4(aNormal, 1.0);
+    vec2 d = clipB.xy / clipB.w - clipA.xy / clipA.w;
+    d *= uHalfViewport;
+    float len = length(d);
+    d = len > 0.0001 ? d / len : vec2(1.0, 0.0);
+    vec2 across = vec2(-d.y, d.x) * (1.0 - 2.0 * second);
+    float width = kind < 0.5 ? uWidth.x : (kind < 1.5 ? uWidth.y : uWidth.z);
+    vec4 colour = kind < 0.5 ? uColor0 : (kind < 1.5 ? uColor1 : uColor2);
+    float reach = 0.5 * width + 1.0;
+    clipA.xy += across * (aUv.x * reach) / uHalfViewport * clipA.w;
+    gl_Position = clipA;
+    vEdge = aUv.x * reach;
+    vHalfWidth = 0.5 * width;
+    vColor = colour * clamp((facing - 0.08) * 5.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kLineFragment = R"(
+precision mediump float;
+VARYING vec4 vColor;
+VARYING float vEdge;
+VARYING float vHalfWidth;
+void main() {
+    FRAG_COLOR = vColor * clamp(vHalfWidth + 0.5 - abs(vEdge), 0.0, 1.0);
+}
+)";
+
+// Many textured quads in one draw: text from one atlas texture, each quad
+// with its own premultiplied colour.
+inline constexpr const char* kBatchVertex = R"(
+ATTRIBUTE vec2 aPosition;
+ATTRIBUTE vec4 aColor;
+ATTRIBUTE vec2 aUv;
+uniform mat4 uMvp;
+VARYING vec2 vUv;
+VARYING vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uMvp * vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kBatchFragment = R"(
+precision mediump float;
+VARYING vec2 vUv;
+VARYING vec4 vColor;
+uniform sampler2D uTexture;
+void main() {
+    FRAG_COLOR = TEXTURE(uTexture, vUv) * vColor;
+}
+)";
+
+inline constexpr const char* kBatchAttributes[] = {"aPosition", "aColor", "aUv"};
+
 #undef TERRABO_FRAGMENT_PRECISION
 
 // Every program the renderer builds, for one context version: name, vertex
@@ -188,6 +332,20 @@ inline ProgramSources spriteProgram(int esMajor) {
 inline ProgramSources unlitProgram(int esMajor) {
     return {"unlit", source(esMajor, Stage::Vertex, kUnlitVertex),
             source(esMajor, Stage::Fragment, kUnlitFragment)};
+}
+inline ProgramSources lineProgram(int esMajor) {
+    return {"lines", source(esMajor, Stage::Vertex, kLineVertex),
+            source(esMajor, Stage::Fragment, kLineFragment)};
+}
+inline ProgramSources batchProgram(int esMajor) {
+    return {"batch", source(esMajor, Stage::Vertex, kBatchVertex),
+            source(esMajor, Stage::Fragment, kBatchFragment)};
+}
+inline ProgramSources vertexLitProgram(int esMajor, int lights) {
+    const std::string count = "#define LIGHT_COUNT " + std::to_string(lights) + "\n";
+    return {"mesh-per-vertex-" + std::to_string(lights) + "-lights",
+            source(esMajor, Stage::Vertex, kVertexLitVertex, count),
+            source(esMajor, Stage::Fragment, kVertexLitFragment)};
 }
 inline ProgramSources litProgram(int esMajor, int lights) {
     return {"mesh-" + std::to_string(lights) + "-lights",

@@ -24,7 +24,7 @@ for f in bin/terrabo bin/terrabo-server; do
   [ -x "$prefix/$f" ] || fail "$f is not an executable"
 done
 for f in lib/terrabo/libterrabo_webengine.so share/terrabo/Balls.pod share/terrabo/earth.jpg share/terrabo/bg1.jpg \
-         share/terrabo/moreAppInterface.ui share/terrabo/gazetteer.idx \
+         share/terrabo/moreAppInterface.ui share/terrabo/gazetteer.idx share/terrabo/atlas.bin \
          "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
          lib/systemd/user/terrabo-server.socket lib/systemd/user/terrabo-server.service; do
   [ -s "$prefix/$f" ] || fail "$f is missing or empty"

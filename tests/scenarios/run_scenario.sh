@@ -3,8 +3,11 @@
 # A script states a status other than 0 with a line "# exit: N"; extra options
 # for the app with "# options: ...", and "# server" starts a terrabo-server for it.
 # "# next: FILE" runs FILE afterwards as the app's next run, on the same
-# documents folder and services.
+# documents folder and services. "# check: ARGS" runs atlas_check.py with ARGS
+# on the run's states. "# cut-resource: FILE" runs the app on a copy of its
+# resources in which FILE is cut short.
 set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 app=$1
 script=$2
 expected=$(sed -n 's/^# exit: *\([0-9]*\).*/\1/p' "$script" | head -n 1)
@@ -37,6 +40,12 @@ if grep -q '^# history' "$script"; then
   mkdir -p "$work/documents"
   sed -n '/^# history/,/^$/p' "$script" | sed '1d;$d' | sed 's/^# \{0,1\}//' >"$work/documents/name.plist"
 fi
+cut=$(sed -n 's/^# cut-resource: *//p' "$script" | head -n 1)
+if [ -n "$cut" ]; then
+  cp -r "$(dirname "$app")/../resources" "$work/resources"
+  head -c 1000 "$work/resources/$cut" >"$work/cut" && mv "$work/cut" "$work/resources/$cut"
+  export TERRABO_RESOURCES="$work/resources"
+fi
 cd "$(dirname "$script")"
 # Options may quote words with blanks ("iPad Simulator").
 eval "set -- $options"
@@ -54,6 +63,10 @@ play() {
   cat "$work/out.json"
 }
 play "$script" "$@"
+check=$(sed -n 's/^# check: *//p' "$script" | head -n 1)
+if [ -n "$check" ]; then
+  eval "python3 \"$here/atlas_check.py\" \"$work/out.json\" $check" || exit 1
+fi
 next=$(sed -n 's/^# next: *//p' "$script" | head -n 1)
 if [ -n "$next" ]; then
   expected=$(sed -n 's/^# exit: *\([0-9]*\).*/\1/p' "$next" | head -n 1)

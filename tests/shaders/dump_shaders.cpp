@@ -16,9 +16,12 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path root = argv[1];
     for (int es : {2, 3}) {
-        std::vector<sh::ProgramSources> programs = {sh::spriteProgram(es), sh::unlitProgram(es)};
-        for (int lights = 0; lights <= sh::kMaxLights; ++lights)
+        std::vector<sh::ProgramSources> programs = {sh::spriteProgram(es), sh::unlitProgram(es),
+                                                    sh::lineProgram(es), sh::batchProgram(es)};
+        for (int lights = 0; lights <= sh::kMaxLights; ++lights) {
             programs.push_back(sh::litProgram(es, lights));
+            programs.push_back(sh::vertexLitProgram(es, lights));
+        }
         const std::filesystem::path dir = root / ("es" + std::to_string(es));
         std::filesystem::create_directories(dir);
         for (const sh::ProgramSources& p : programs) {
