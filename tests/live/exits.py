@@ -36,9 +36,7 @@ def main():
     parser.add_argument("server")
     parser.add_argument("--platform", default="x11")
     opts = parser.parse_args()
-    if opts.platform == "wayland" and live.phoc_missing():
-        print("skipped: %s" % live.phoc_missing())
-        sys.exit(77)
+    live.skip_unless_possible(opts.platform)
 
     session = live.Session(opts.server, opts.platform)
     failures = []

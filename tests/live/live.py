@@ -100,12 +100,14 @@ class PhocSession:
         self.proc.wait()
 
 
-def phoc_missing():
-    """Why phoc cannot be tried here, or None."""
-    for tool in ("phoc", "wtype", "grim"):
+def skip_unless_possible(platform):
+    """Ends the check as skipped (77) where the platform cannot be tried."""
+    if platform != "wayland":
+        return
+    for tool in ("phoc", "wtype", "grim", "/usr/lib/wlroots/foreign-toplevel"):
         if not shutil.which(tool):
-            return "no %s" % tool
-    return None
+            print("skipped: no %s" % tool)
+            sys.exit(77)
 
 
 class Server:

@@ -85,9 +85,7 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the work folder")
     parser.add_argument("--platform", default="x11")
     opts = parser.parse_args()
-    if opts.platform == "wayland" and live.phoc_missing():
-        print("skipped: %s" % live.phoc_missing())
-        sys.exit(77)
+    live.skip_unless_possible(opts.platform)
 
     session = live.Session(opts.server, opts.platform)
     app = live.App(opts.app, session.x, session.server, session.work)
