@@ -1,12 +1,12 @@
 #include "backends/qt/QtRuntime.h"
 
 #include "backends/qt/Application.h"
-#include "backends/qt/GlView.h"
 #include "backends/qt/LifecycleMonitor.h"
 #include "backends/qt/QtLogging.h"
 #include "backends/qt/QtPlatform.h"
 #include "backends/qt/QtViews.h"
 #include "backends/qt/TerminationSignals.h"
+#include "backends/qt/view/GlView.h"
 #include "platform/Log.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "backends/qt/QtWebPanel.h"
 
-#include "backends/qt/TapShield.h"
+#include "backends/qt/view/TapShield.h"
 
 #include "backends/qt/WebEngineModule.h"
 #include "backends/qt/WebHost.h"

@@ -1,6 +1,6 @@
 // Qt's touch events over the GL view become the engine's touches: fingers by
 // id, taps counted for lone fingers only, lost fingers cancelled.
-#include "backends/qt/ViewInput.h"
+#include "backends/qt/view/ViewInput.h"
 #include "../ui/QtApp.h"
 #include "backends/qt/PointScale.h"
 

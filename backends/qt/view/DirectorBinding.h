@@ -1,7 +1,7 @@
 #pragma once
 
-#include "backends/qt/GlView.h"
-#include "backends/qt/QtImageLoader.h"
+#include "backends/qt/view/GlView.h"
+#include "backends/qt/view/QtImageLoader.h"
 #include "engine/Director.h"
 #include "platform/GlApi.h"
 

@@ -1,4 +1,4 @@
-#include "backends/qt/BackBuffer.h"
+#include "backends/qt/view/BackBuffer.h"
 
 #include <QGuiApplication>
 #include <QOpenGLContext>

@@ -1,4 +1,4 @@
-#include "backends/qt/TapShield.h"
+#include "backends/qt/view/TapShield.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "backends/qt/QtImageLoader.h"
+#include "backends/qt/view/QtImageLoader.h"
 
 #include "platform/Log.h"
 

@@ -1,4 +1,4 @@
-#include "backends/qt/QtGlApi.h"
+#include "backends/qt/view/QtGlApi.h"
 
 #include <QOpenGLContext>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "backends/qt/BackBuffer.h"
-#include "backends/qt/ViewInput.h"
+#include "backends/qt/view/BackBuffer.h"
+#include "backends/qt/view/ViewInput.h"
 #include "base/Vec.h"
 #include "platform/View.h"
 

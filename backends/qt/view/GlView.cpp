@@ -1,4 +1,4 @@
-#include "backends/qt/GlView.h"
+#include "backends/qt/view/GlView.h"
 
 #include "backends/qt/AppWindow.h"
 #include "backends/qt/PointScale.h"
