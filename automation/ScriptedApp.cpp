@@ -3,10 +3,10 @@
 #include "app/overlay/TerraboLayer.h"
 #include "app/world/CommandBoard.h"
 #include "automation/ScriptedRun.h"
-#include "backends/qt/PointScale.h"
-#include "backends/qt/QtSuggestions.h"
 #include "backends/qt/view/DirectorBinding.h"
 #include "backends/qt/view/GlView.h"
+#include "backends/qt/widgets/PointScale.h"
+#include "backends/qt/widgets/QtSuggestions.h"
 #include "engine/Director.h"
 #include "engine/Menu.h"
 

@@ -4,9 +4,9 @@
 #include "backends/qt/LifecycleMonitor.h"
 #include "backends/qt/QtLogging.h"
 #include "backends/qt/QtPlatform.h"
-#include "backends/qt/QtViews.h"
 #include "backends/qt/TerminationSignals.h"
 #include "backends/qt/view/GlView.h"
+#include "backends/qt/widgets/QtViews.h"
 #include "platform/Log.h"
 
 #include <QApplication>

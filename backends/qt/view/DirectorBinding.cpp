@@ -1,7 +1,7 @@
 #include "backends/qt/view/DirectorBinding.h"
 
-#include "backends/qt/PointScale.h"
 #include "backends/qt/view/QtGlApi.h"
+#include "backends/qt/widgets/PointScale.h"
 #include "engine/render/Renderer.h"
 #include "platform/Log.h"
 

@@ -1,7 +1,7 @@
 #include "backends/qt/view/GlView.h"
 
-#include "backends/qt/AppWindow.h"
-#include "backends/qt/PointScale.h"
+#include "backends/qt/widgets/AppWindow.h"
+#include "backends/qt/widgets/PointScale.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #include "backends/qt/view/ViewInput.h"
 
-#include "backends/qt/PointScale.h"
 #include "backends/qt/view/TapShield.h"
+#include "backends/qt/widgets/PointScale.h"
 
 #include <QGuiApplication>
 #include <QStyleHints>

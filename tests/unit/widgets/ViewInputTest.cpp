@@ -2,7 +2,7 @@
 // id, taps counted for lone fingers only, lost fingers cancelled.
 #include "backends/qt/view/ViewInput.h"
 #include "../ui/QtApp.h"
-#include "backends/qt/PointScale.h"
+#include "backends/qt/widgets/PointScale.h"
 
 #include <QGuiApplication>
 #include <QPointingDevice>

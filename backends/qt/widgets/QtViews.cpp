@@ -1,4 +1,4 @@
-#include "backends/qt/QtViews.h"
+#include "backends/qt/widgets/QtViews.h"
 
 #include "platform/Log.h"
 

@@ -1,4 +1,4 @@
-#include "backends/qt/WebEngineModule.h"
+#include "backends/qt/widgets/WebEngineModule.h"
 
 #include "platform/Log.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "backends/qt/AppWindow.h"
-#include "backends/qt/PointScale.h"
 #include "backends/qt/view/GlView.h"
+#include "backends/qt/widgets/AppWindow.h"
+#include "backends/qt/widgets/PointScale.h"
 #include "platform/Banner.h"
 #include "platform/Platform.h"
 #include "platform/WebPanel.h"

@@ -1,4 +1,4 @@
-#include "backends/qt/PointScale.h"
+#include "backends/qt/widgets/PointScale.h"
 
 #include <QRegularExpression>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "backends/qt/QtSuggestions.h"
+#include "backends/qt/widgets/QtSuggestions.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

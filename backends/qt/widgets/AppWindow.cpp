@@ -1,9 +1,9 @@
-#include "backends/qt/AppWindow.h"
+#include "backends/qt/widgets/AppWindow.h"
 
 #include "backends/qt/PhoneKeyboard.h"
-#include "backends/qt/PointScale.h"
-#include "backends/qt/QtViews.h"
-#include "backends/qt/WebHost.h"
+#include "backends/qt/widgets/PointScale.h"
+#include "backends/qt/widgets/QtViews.h"
+#include "backends/qt/widgets/WebHost.h"
 
 #include <QApplication>
 #include <QGuiApplication>

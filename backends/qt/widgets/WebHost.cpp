@@ -1,6 +1,6 @@
-#include "backends/qt/WebHost.h"
+#include "backends/qt/widgets/WebHost.h"
 
-#include "backends/qt/QtViews.h"
+#include "backends/qt/widgets/QtViews.h"
 
 #include <QEvent>
 #include <QOpenGLWidget>

@@ -1,9 +1,9 @@
-#include "backends/qt/QtWebPanel.h"
+#include "backends/qt/widgets/QtWebPanel.h"
 
 #include "backends/qt/view/TapShield.h"
 
-#include "backends/qt/WebEngineModule.h"
-#include "backends/qt/WebHost.h"
+#include "backends/qt/widgets/WebEngineModule.h"
+#include "backends/qt/widgets/WebHost.h"
 #include "platform/Log.h"
 
 #include <QEvent>

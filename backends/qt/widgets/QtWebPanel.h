@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backends/qt/QtViews.h"
+#include "backends/qt/widgets/QtViews.h"
 #include "platform/WebPanel.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "backends/qt/CaretLineEdit.h"
+#include "backends/qt/widgets/CaretLineEdit.h"
 
-#include "backends/qt/PointScale.h"
+#include "backends/qt/widgets/PointScale.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "backends/qt/QtTextField.h"
+#include "backends/qt/widgets/QtTextField.h"
 
-#include "backends/qt/CaretLineEdit.h"
 #include "backends/qt/PhoneKeyboard.h"
+#include "backends/qt/widgets/CaretLineEdit.h"
 
 #include <QKeyEvent>
 #include <QPalette>

@@ -1,5 +1,5 @@
 // The web engine's side of the web panel, built as a module of its own.
-#include "backends/qt/WebEngineModule.h"
+#include "backends/qt/widgets/WebEngineModule.h"
 
 #include <QUrl>
 #include <QWebEngineView>

@@ -1,4 +1,4 @@
-#include "backends/qt/QtBanner.h"
+#include "backends/qt/widgets/QtBanner.h"
 
 #include <QMouseEvent>
 #include <QNetworkReply>
