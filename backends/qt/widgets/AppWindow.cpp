@@ -1,6 +1,6 @@
 #include "backends/qt/widgets/AppWindow.h"
 
-#include "backends/qt/PhoneKeyboard.h"
+#include "backends/qt/system/PhoneKeyboard.h"
 #include "backends/qt/widgets/PointScale.h"
 #include "backends/qt/widgets/QtViews.h"
 #include "backends/qt/widgets/WebHost.h"

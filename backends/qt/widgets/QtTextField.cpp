@@ -1,6 +1,6 @@
 #include "backends/qt/widgets/QtTextField.h"
 
-#include "backends/qt/PhoneKeyboard.h"
+#include "backends/qt/system/PhoneKeyboard.h"
 #include "backends/qt/widgets/CaretLineEdit.h"
 
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "backends/qt/PhoneKeyboard.h"
+#include "backends/qt/system/PhoneKeyboard.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

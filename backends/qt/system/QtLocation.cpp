@@ -1,4 +1,4 @@
-#include "backends/qt/QtLocation.h"
+#include "backends/qt/system/QtLocation.h"
 
 #include <QTimer>
 

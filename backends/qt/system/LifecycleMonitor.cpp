@@ -1,4 +1,4 @@
-#include "backends/qt/LifecycleMonitor.h"
+#include "backends/qt/system/LifecycleMonitor.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "backends/qt/QtLogging.h"
+#include "backends/qt/system/QtLogging.h"
 
 #include "platform/Log.h"
 

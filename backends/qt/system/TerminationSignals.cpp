@@ -1,4 +1,4 @@
-#include "backends/qt/TerminationSignals.h"
+#include "backends/qt/system/TerminationSignals.h"
 
 #include "platform/Log.h"
 

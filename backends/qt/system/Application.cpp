@@ -1,4 +1,4 @@
-#include "backends/qt/Application.h"
+#include "backends/qt/system/Application.h"
 
 #include <QEvent>
 
