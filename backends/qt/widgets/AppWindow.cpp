@@ -1,6 +1,7 @@
 #include "backends/qt/widgets/AppWindow.h"
 
 #include "backends/qt/system/PhoneKeyboard.h"
+#include "backends/qt/widgets/AppKeys.h"
 #include "backends/qt/widgets/PointScale.h"
 #include "backends/qt/widgets/QtViews.h"
 #include "backends/qt/widgets/WebHost.h"
@@ -20,12 +21,12 @@ namespace terrabo {
 namespace {
 // One notch of a common mouse wheel, in eighths of a degree.
 constexpr int kNotch = 120;
+} // namespace
 
-bool isQuitKey(const QKeyEvent* event) {
+bool AppWindow::isQuitKey(const QKeyEvent* event) {
     const auto mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     return event->key() == Qt::Key_Q && mods == Qt::ControlModifier;
 }
-} // namespace
 
 AppWindow::AppWindow(QSize screenPoints) : points_(screenPoints), screen_(new QWidget(this)) {
     setWindowTitle(QStringLiteral("Terrabo"));
@@ -37,10 +38,8 @@ AppWindow::AppWindow(QSize screenPoints) : points_(screenPoints), screen_(new QW
     setMinimumSize(std::max(1, points_.width() / 4), std::max(1, points_.height() / 4));
     resize(points_);
     screen_->setGeometry(0, 0, points_.width(), points_.height());
-    // The web page lives in a window of its own and keeps every key it is
-    // given: only the application sees them all.
-    if (qApp)
-        qApp->installEventFilter(this);
+    // Ctrl+Q from every window of the app, the web page's included.
+    AppKeys::quitThrough(this);
     // The shell resizes the window for the keyboard after it was asked to
     // show it, and back after it hid it: the next resize follows the rule.
     keyboardUp_ = PhoneKeyboard::up();
@@ -67,15 +66,6 @@ AppWindow::~AppWindow() {
         delete host.data();
     for (const QPointer<QObject>& widget : hosted)
         delete widget.data();
-}
-
-bool AppWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && isQuitKey(static_cast<QKeyEvent*>(event))) {
-        event->accept();
-        request(WindowRequest::Quit);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 double AppWindow::comfortableScale(int widthPoints, int heightPoints) {

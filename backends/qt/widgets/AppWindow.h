@@ -50,10 +50,10 @@ class AppWindow final : public QWidget {
     // A wheel turned by angle eighths of a degree anywhere over the screen.
     void wheel(int angle);
     void toggleFullScreen();
+    // Ctrl+Q, with or without Shift or the keypad.
+    static bool isQuitKey(const QKeyEvent* event);
 
   protected:
-    // Ctrl+Q from any widget or window of the app, the web page's included.
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
