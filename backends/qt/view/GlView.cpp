@@ -1,93 +1,19 @@
 #include "backends/qt/view/GlView.h"
 
-#include "backends/qt/widgets/AppWindow.h"
+#include "backends/qt/view/SnapshotUnderlay.h"
+#include "backends/qt/view/WaylandSurface.h"
 #include "backends/qt/widgets/PointScale.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QPainter>
-#include <QTouchEvent>
-#include <QWheelEvent>
 #include <QWindow>
 
 #include <cmath>
 
 namespace terrabo {
-
-// Paints the view's snapshot under its container, in the container's parent's
-// own paint (a plain widget that paints nothing else).
-class GlView::Underlay final : public QObject {
-  public:
-    explicit Underlay(GlView& view) : QObject(&view), view_(view) {}
-
-    void watch(QWidget* container) {
-        container->installEventFilter(this);
-        follow(container->parentWidget());
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        QWidget* container = view_.widget();
-        if (watched == container && event->type() == QEvent::ParentChange) {
-            follow(container->parentWidget());
-        } else if (watched == parent_ && event->type() == QEvent::Paint && container &&
-                   container->isVisible() && !view_.snapshot().isNull()) {
-            QPainter painter(parent_);
-            painter.drawImage(QRectF(container->geometry()), view_.snapshot());
-        }
-        return false;
-    }
-
-  private:
-    void follow(QWidget* parent) {
-        if (parent_)
-            parent_->removeEventFilter(this);
-        parent_ = parent;
-        if (parent_)
-            parent_->installEventFilter(this);
-    }
-
-    GlView& view_;
-    QPointer<QWidget> parent_;
-};
-
-// Under Wayland the view is a sub-surface of the window, and Qt exposes a
-// sub-surface only if it is shown after the window itself was: one shown with
-// the window, before the compositor's first configure, stays unexposed and
-// never paints. Showing it again once the window is exposed mends that.
-class GlView::TopWatch final : public QObject {
-  public:
-    explicit TopWatch(GlView& view) : QObject(&view), view_(view) {}
-
-    void watch(QWidget* container) { container->installEventFilter(this); }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        QWidget* container = view_.widget();
-        if (watched == container && event->type() == QEvent::Show) {
-            QWindow* top = container->window()->windowHandle();
-            if (top && top != top_) {
-                if (top_)
-                    top_->removeEventFilter(this);
-                top_ = top;
-                top_->installEventFilter(this);
-            }
-        } else if (watched == top_ && event->type() == QEvent::Expose) {
-            // The view's own exposure follows the window's in the same turn of the loop.
-            QTimer::singleShot(0, &view_, [this] { view_.topExposed(); });
-        }
-        return false;
-    }
-
-  private:
-    GlView& view_;
-    QPointer<QWindow> top_;
-};
 
 // No context to share: the view composes nothing with anyone.
 GlView::GlView(QWidget* parent) : QOpenGLWindow(nullptr, NoPartialUpdate) {
@@ -96,10 +22,12 @@ GlView::GlView(QWidget* parent) : QOpenGLWindow(nullptr, NoPartialUpdate) {
     setFlag(Qt::WindowDoesNotAcceptFocus);
     container_ = QWidget::createWindowContainer(this, parent);
     container_->setFocusPolicy(Qt::NoFocus);
-    (new Underlay(*this))->watch(container_);
+    (new SnapshotUnderlay(this, [this]() -> const QImage& {
+        return snapshot_;
+    }))->watch(container_);
     wayland_ = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     if (wayland_)
-        (new TopWatch(*this))->watch(container_);
+        (new WindowExposure(this, [this] { topExposed(); }))->watch(container_);
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &GlView::nextFrame);
@@ -218,11 +146,7 @@ void GlView::topExposed() {
     QWidget* top = container_ ? container_->window() : nullptr;
     if (!top || !top->windowHandle() || !top->windowHandle()->isExposed() || !isVisible())
         return;
-    // Never exposed, so no context yet: shown again, the view gets its exposure.
-    if (!isExposed() && !isValid()) {
-        hide();
-        show();
-    }
+    exposeShownTooEarly(*this);
     resumeFrames();
 }
 
@@ -275,11 +199,8 @@ void GlView::paintGL() {
     if (snapshotDue_) {
         snapshotDue_ = false;
         readSnapshot();
-    } else if (wayland_ && container_ && container_->parentWidget()) {
-        // The compositor takes a sub-surface's new frame, and answers it with
-        // a frame callback, only when the window's own surface is committed
-        // again: one pixel of it is repainted under the view for that.
-        container_->parentWidget()->update(QRect(container_->geometry().topLeft(), QSize(1, 1)));
+    } else if (wayland_) {
+        commitWindowSurface(container_);
     }
 }
 
@@ -337,74 +258,29 @@ void GlView::deliverTouch(TouchPhaseQt phase, Vec2 point, int tapCount, int id) 
 }
 
 bool GlView::event(QEvent* e) {
-    switch (e->type()) {
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-        input_.touchEvent(*static_cast<QTouchEvent*>(e));
-        // Accepting the touch stops Qt from synthesising mouse events for it.
-        e->accept();
-        return true;
-    default:
-        return QOpenGLWindow::event(e);
-    }
-}
-
-// Mouse events that Qt synthesised from a touch were already delivered as touches.
-static bool synthesised(const QMouseEvent* e) {
-    return e->source() != Qt::MouseEventNotSynthesized;
+    return input_.takeTouches(*e) || QOpenGLWindow::event(e);
 }
 
 void GlView::mousePressEvent(QMouseEvent* e) {
-    if (synthesised(e) || e->button() != Qt::LeftButton)
-        return;
-    input_.mousePressed(e->position());
+    input_.mouseEvent(*e);
 }
-
 void GlView::mouseMoveEvent(QMouseEvent* e) {
-    if (!synthesised(e))
-        input_.mouseMoved(e->position());
+    input_.mouseEvent(*e);
 }
-
 void GlView::mouseReleaseEvent(QMouseEvent* e) {
-    if (synthesised(e) || e->button() != Qt::LeftButton)
-        return;
-    input_.mouseReleased(e->position());
+    input_.mouseEvent(*e);
 }
 
-} // namespace terrabo
-
-namespace terrabo {
-
-// The wheel zooms wherever it turns over the screen: the window counts the notches.
 void GlView::wheelEvent(QWheelEvent* e) {
-    auto* appWindow = container_ ? qobject_cast<AppWindow*>(container_->window()) : nullptr;
-    if (!appWindow) {
+    if (!wheelToWindow(container_, *e))
         QOpenGLWindow::wheelEvent(e);
-        return;
-    }
-    appWindow->wheel(e->angleDelta().y());
-    e->accept();
-}
-
-// Should the window system give the view the keyboard anyway, its keys go
-// where they would have gone: the focused widget, else the window.
-static void passKey(QWidget* container, QKeyEvent* e) {
-    QWidget* top = container ? container->window() : nullptr;
-    if (!top)
-        return;
-    QWidget* target = top->focusWidget() ? top->focusWidget() : top;
-    QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), e->count());
-    QCoreApplication::sendEvent(target, &copy);
-    e->accept();
 }
 
 void GlView::keyPressEvent(QKeyEvent* e) {
-    passKey(container_, e);
+    passKeyToWindow(container_, *e);
 }
 void GlView::keyReleaseEvent(QKeyEvent* e) {
-    passKey(container_, e);
+    passKeyToWindow(container_, *e);
 }
 
 } // namespace terrabo

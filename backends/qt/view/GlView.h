@@ -109,9 +109,6 @@ class GlView final : public QOpenGLWindow {
     void keyReleaseEvent(QKeyEvent* e) override;
 
   private:
-    class Underlay;
-    class TopWatch;
-
     void nextFrame();
     void scheduleFrame();
     void drawScene();

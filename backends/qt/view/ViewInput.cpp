@@ -1,11 +1,16 @@
 #include "backends/qt/view/ViewInput.h"
 
 #include "backends/qt/view/TapShield.h"
+#include "backends/qt/widgets/AppWindow.h"
 #include "backends/qt/widgets/PointScale.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStyleHints>
 #include <QTouchEvent>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <vector>
@@ -111,6 +116,60 @@ void ViewInput::mouseMoved(QPointF at) {
 void ViewInput::mouseReleased(QPointF at) {
     if (down_.count(kMouseId))
         deliver(TouchPhaseQt::Ended, kMouseId, toPoint(at));
+}
+
+bool ViewInput::takeTouches(QEvent& event) {
+    switch (event.type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        touchEvent(static_cast<const QTouchEvent&>(event));
+        event.accept();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ViewInput::mouseEvent(const QMouseEvent& event) {
+    if (event.source() != Qt::MouseEventNotSynthesized)
+        return;
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+        if (event.button() == Qt::LeftButton)
+            mousePressed(event.position());
+        break;
+    case QEvent::MouseMove:
+        mouseMoved(event.position());
+        break;
+    case QEvent::MouseButtonRelease:
+        if (event.button() == Qt::LeftButton)
+            mouseReleased(event.position());
+        break;
+    default:
+        break;
+    }
+}
+
+bool wheelToWindow(QWidget* container, QWheelEvent& event) {
+    auto* appWindow = container ? qobject_cast<AppWindow*>(container->window()) : nullptr;
+    if (!appWindow)
+        return false;
+    appWindow->wheel(event.angleDelta().y());
+    event.accept();
+    return true;
+}
+
+void passKeyToWindow(QWidget* container, QKeyEvent& event) {
+    QWidget* top = container ? container->window() : nullptr;
+    if (!top)
+        return;
+    QWidget* target = top->focusWidget() ? top->focusWidget() : top;
+    QKeyEvent copy(event.type(), event.key(), event.modifiers(), event.text(), event.isAutoRepeat(),
+                   event.count());
+    QCoreApplication::sendEvent(target, &copy);
+    event.accept();
 }
 
 } // namespace terrabo

@@ -8,7 +8,12 @@
 #include <functional>
 #include <map>
 
+class QEvent;
+class QKeyEvent;
+class QMouseEvent;
 class QTouchEvent;
+class QWheelEvent;
+class QWidget;
 
 namespace terrabo {
 
@@ -33,6 +38,12 @@ class ViewInput {
     // A touch point's place is taken from its global one, which every sender
     // sets; the local one is set only by Qt's own delivery.
     void touchEvent(const QTouchEvent& event);
+    // A touch event over the view, taken and accepted (which stops Qt from
+    // synthesising mouse events for it); false for any other event.
+    bool takeTouches(QEvent& event);
+    // The left button as one finger; mouse events Qt synthesised from a
+    // touch were already delivered as touches.
+    void mouseEvent(const QMouseEvent& event);
     // Widget pixels of the view.
     void mousePressed(QPointF at);
     void mouseMoved(QPointF at);
@@ -57,5 +68,13 @@ class ViewInput {
     QPointF lastTapPoint_;
     int tapCount_ = 0;
 };
+
+// The wheel zooms wherever it turns over the screen: the app window holding
+// the view's container counts the notches. False when there is none.
+bool wheelToWindow(QWidget* container, QWheelEvent& event);
+
+// Should the window system give the view the keyboard anyway, its keys go
+// where they would have gone: the focused widget, else the window.
+void passKeyToWindow(QWidget* container, QKeyEvent& event);
 
 } // namespace terrabo
