@@ -1,6 +1,7 @@
 #include "backends/qt/PropertyList.h"
 
 #include "base/Utf8.h"
+#include "base/XmlText.h"
 
 #include <cstdint>
 
@@ -344,28 +345,6 @@ class Reader {
     std::size_t i_ = 0;
 };
 
-void appendEscaped(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        // A bare CR would come back as LF; a reference keeps it.
-        case '\r':
-            out += "&#13;";
-            break;
-        default:
-            out += c;
-        }
-    }
-}
-
 } // namespace
 
 std::optional<std::vector<std::string>> readStringArray(std::string_view document) {
@@ -382,7 +361,7 @@ std::string writeStringArray(const std::vector<std::string>& items) {
     out += "<plist version=\"1.0\">\n<array>\n";
     for (const std::string& item : items) {
         out += "\t<string>";
-        appendEscaped(out, utf8::storable(item));
+        xml::appendEscaped(out, utf8::storable(item), {.carriageReturn = true});
         out += "</string>\n";
     }
     out += "</array>\n</plist>\n";
