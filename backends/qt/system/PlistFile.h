@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backends/qt/PropertyList.h"
+#include "base/PropertyList.h"
 #include "platform/HistoryStore.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "backends/qt/PropertyList.h"
+#include "base/PropertyList.h"
 
 #include "base/Utf8.h"
 #include "base/XmlText.h"
