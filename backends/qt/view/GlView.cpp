@@ -28,15 +28,10 @@ GlView::GlView(QWidget* parent) : QOpenGLWindow(nullptr, NoPartialUpdate) {
     wayland_ = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     if (wayland_)
         (new WindowExposure(this, [this] { topExposed(); }))->watch(container_);
-    timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, &GlView::nextFrame);
     connect(this, &QOpenGLWindow::frameSwapped, this, [this] {
-        backBufferKept_ = false;
-        if (awaitingSwap_) {
-            awaitingSwap_ = false;
-            scheduleFrame();
-        }
+        if (presenter_)
+            presenter_->bufferReplaced();
+        pacer_.presented();
     });
 }
 
@@ -76,64 +71,41 @@ QSurfaceFormat GlView::surfaceFormat() {
     return format;
 }
 
+FramePacer::Hooks GlView::pacing() {
+    FramePacer::Hooks hooks;
+    // Another app in front, the overview, a locked screen: the compositor
+    // shows nothing of the window.
+    hooks.shown = [this] {
+        QWindow* top = wayland_ && container_ ? container_->window()->windowHandle() : nullptr;
+        return !wayland_ || (top && top->isExposed());
+    };
+    hooks.tick = [this] { return frame_ && frame_(); };
+    hooks.presentedByHand = [this] { return presentUnexposed(); };
+    hooks.resumed = [this] {
+        if (resumed_)
+            resumed_();
+    };
+    return hooks;
+}
+
 void GlView::startFrames(double interval, int kind) {
-    stopFrames();
-    running_ = true;
-    kind_ = kind;
-    interval_ = std::max<qint64>(1'000'000, std::llround(interval * 1e9));
-    pace_.start();
-    due_ = 0;
-    timer_.start(0);
+    pacer_.start(interval, kind);
 }
 
 void GlView::stopFrames() {
-    running_ = false;
-    awaitingSwap_ = false;
-    suspended_ = false;
-    timer_.stop();
+    pacer_.stop();
 }
 
-void GlView::nextFrame() {
-    if (!running_)
-        return;
-    awaitingSwap_ = false;
-    // Another app in front, the overview, a locked screen: the compositor
-    // shows nothing of the window, and nothing is ticked until it does.
-    QWindow* top = wayland_ && container_ ? container_->window()->windowHandle() : nullptr;
-    if (wayland_ && (!top || !top->isExposed())) {
-        suspended_ = true;
-        return;
-    }
-    const bool painting = frame_ && frame_();
-    if (painting && wayland_ && !isExposed() && isValid()) {
-        // Qt stops painting a sub-surface whose frame callback came late,
-        // and only a presented frame brings the callback back: this one is
-        // presented by hand while the window itself is shown.
-        makeCurrent();
-        paintGL();
-        context()->swapBuffers(this);
-        scheduleFrame();
-        return;
-    }
-    if (painting && kind_ == 3) {
-        // The presented frame schedules the next; should none come (a hidden
-        // window paints nothing), the timer goes on after a few intervals.
-        awaitingSwap_ = true;
-        timer_.start(static_cast<int>(4 * interval_ / 1'000'000));
-        return;
-    }
-    scheduleFrame();
-}
-
-void GlView::scheduleFrame() {
-    if (!running_)
-        return;
-    const qint64 now = pace_.nsecsElapsed();
-    // Due one interval after the last was due; a late frame moves the beat
-    // instead of bringing a burst of frames to catch up.
-    due_ = std::max(due_ + interval_, now);
-    const qint64 wait = due_ - now;
-    timer_.start(static_cast<int>((wait + 999'999) / 1'000'000));
+bool GlView::presentUnexposed() {
+    if (!wayland_ || isExposed() || !isValid())
+        return false;
+    // Wayland, Qt 6.4: Qt stops painting a sub-surface whose frame callback
+    // came late, and only a presented frame brings the callback back: this
+    // one is presented by hand while the window itself is shown.
+    makeCurrent();
+    paintGL();
+    context()->swapBuffers(this);
+    return true;
 }
 
 void GlView::exposeEvent(QExposeEvent* e) {
@@ -151,46 +123,43 @@ void GlView::topExposed() {
 }
 
 void GlView::resumeFrames() {
-    if (!suspended_ || !running_)
-        return;
-    suspended_ = false;
-    // The time out of sight is no step of the animation.
-    if (resumed_)
-        resumed_();
-    timer_.start(0);
+    pacer_.resume();
 }
 
 void GlView::initializeGL() {
     glReady_ = true;
-    backBuffer_.attach(context());
-    backBufferKept_ = false;
-    qInfo("frames: %s", backBuffer_.canPresentRegion()
-                            ? "only what changed, shown by copying that region"
-                        : backBuffer_.knowsAge() ? "only what changed since the buffer's last frame"
-                                                 : "whole, the window system keeps no buffer");
+    presenter_ = FramePresenter::choose(context());
     if (init_)
         init_();
 }
 
 void GlView::resizeGL(int, int) {
     snapshotDue_ = true;
-    settlingPaints_ = kSettlingPaints;
-    backBufferKept_ = false;
+    pacer_.resized();
+    if (presenter_)
+        presenter_->bufferReplaced();
 }
 
 bool GlView::takeSettlingPaint() {
-    if (settlingPaints_ <= 0)
-        return false;
-    --settlingPaints_;
-    return true;
+    return pacer_.takeSettlingPaint();
 }
 
 bool GlView::canPresentRegion() const {
-    return backBuffer_.canPresentRegion() && isExposed() && size() == paintedSize_;
+    return presenter_ && presenter_->showsRegions() && isExposed() && size() == paintedSize_;
+}
+
+void GlView::presentRegion(int x, int y, int width, int height) const {
+    if (presenter_)
+        presenter_->showRegion(x, y, width, height);
 }
 
 int GlView::backBufferAge() const {
-    return backBufferKept_ ? 1 : backBuffer_.age();
+    return presenter_ ? presenter_->bufferAge() : 0;
+}
+
+void GlView::keepBackBuffer() {
+    if (presenter_)
+        presenter_->drawnWithoutSwap();
 }
 
 void GlView::paintGL() {

@@ -1,16 +1,15 @@
 #pragma once
 
-#include "backends/qt/view/BackBuffer.h"
+#include "backends/qt/view/FramePacer.h"
+#include "backends/qt/view/FramePresenter.h"
 #include "backends/qt/view/ViewInput.h"
 #include "base/Vec.h"
 #include "platform/View.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QOpenGLWindow>
 #include <QPointF>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -57,15 +56,10 @@ class GlView final : public QOpenGLWindow {
     // The path every touch takes into the engine, real or scripted.
     void deliverTouch(TouchPhaseQt phase, Vec2 point, int tapCount, int id = 0);
 
-    // Frame trigger: kind 3 follows presented frames (vsync, or the
-    // compositor's frame callbacks under Wayland, where update() waits for
-    // one), kind 0 a precise timer. Neither comes sooner than the interval
-    // after the last, as presenting does not block everywhere (no vsync under
-    // X without a GPU). Under Wayland a window the compositor does not show
-    // ticks no frames at all until it is shown again.
+    // The frame trigger (see FramePacer.h).
     void startFrames(double interval, int kind);
     void stopFrames();
-    bool framesRunning() const { return running_; }
+    bool framesRunning() const { return pacer_.running(); }
 
     bool glReady() const { return glReady_; }
 
@@ -76,24 +70,22 @@ class GlView final : public QOpenGLWindow {
     bool ensureContext();
     const QImage& snapshot() const { return snapshot_; }
 
+    // How frames reach the screen: the way chosen with the context (see
+    // FramePresenter.h); before there is one, age 0 and no regions.
     // How many frames old the back buffer's content is (1: the last frame
     // drawn), 0 when unknown; with the context current.
     int backBufferAge() const;
     // After a frame drawn outside the window system's paint: the back buffer
     // holds it until the next swap.
-    void keepBackBuffer() { backBufferKept_ = true; }
+    void keepBackBuffer();
     // Whether the next frame can be shown a region at a time without a swap,
     // and the showing of one (pixels, origin bottom left). Only swaps make the
     // buffer follow the window's size, so a resized window is painted once
     // through the window system first.
     bool canPresentRegion() const;
-    // After a resize, X11 can go on showing the old picture, black around
-    // it, in a window whose new size was already painted once: it is
-    // painted whole a few frames more, whether anything changed or not.
+    void presentRegion(int x, int y, int width, int height) const;
+    // A whole paint after a resize, whether anything changed or not (see FramePacer.h).
     bool takeSettlingPaint();
-    void presentRegion(int x, int y, int width, int height) const {
-        backBuffer_.presentRegion(x, y, width, height);
-    }
 
   protected:
     void exposeEvent(QExposeEvent* e) override;
@@ -109,8 +101,8 @@ class GlView final : public QOpenGLWindow {
     void keyReleaseEvent(QKeyEvent* e) override;
 
   private:
-    void nextFrame();
-    void scheduleFrame();
+    FramePacer::Hooks pacing();
+    bool presentUnexposed();
     void drawScene();
     void readSnapshot();
     void topExposed();
@@ -125,22 +117,12 @@ class GlView final : public QOpenGLWindow {
     QPointer<QWidget> container_;
     QImage snapshot_;
     bool snapshotDue_ = true;
-    BackBuffer backBuffer_;
-    bool backBufferKept_ = false;
+    std::unique_ptr<FramePresenter> presenter_;
     QSize paintedSize_; // of the last frame the window system painted
-    static constexpr int kSettlingPaints = 15;
-    int settlingPaints_ = 0;
-    QTimer timer_;
-    QElapsedTimer pace_;
-    qint64 due_ = 0; // nanoseconds on pace_ at which the next frame is due
-    qint64 interval_ = 0;
-    int kind_ = 0;
-    bool awaitingSwap_ = false;
-    bool running_ = false;
     // Under Wayland the view is a sub-surface of the window.
     bool wayland_ = false;
-    bool suspended_ = false;
     bool glReady_ = false;
+    FramePacer pacer_{pacing()};
     ViewInput input_{[this](TouchPhaseQt phase, Vec2 at, int taps, int id) {
                          deliverTouch(phase, at, taps, id);
                      },
