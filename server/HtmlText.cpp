@@ -1,32 +1,11 @@
 #include "server/HtmlText.h"
 
+#include "base/XmlText.h"
+
 namespace terrabo::server {
 
 std::string escapeHtml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return xml::escaped(text, {.quotes = true});
 }
 
 } // namespace terrabo::server

@@ -1,13 +1,13 @@
 #include "backends/qt/QtPlatform.h"
 
-#include "backends/qt/AppWindow.h"
-#include "backends/qt/DirectorBinding.h"
-#include "backends/qt/PointScale.h"
-#include "backends/qt/QtBanner.h"
-#include "backends/qt/QtSuggestions.h"
-#include "backends/qt/QtTextField.h"
-#include "backends/qt/QtViews.h"
-#include "backends/qt/QtWebPanel.h"
+#include "backends/qt/view/DirectorBinding.h"
+#include "backends/qt/widgets/AppWindow.h"
+#include "backends/qt/widgets/PointScale.h"
+#include "backends/qt/widgets/QtBanner.h"
+#include "backends/qt/widgets/QtSuggestions.h"
+#include "backends/qt/widgets/QtTextField.h"
+#include "backends/qt/widgets/QtViews.h"
+#include "backends/qt/widgets/QtWebPanel.h"
 #include "platform/Resources.h"
 
 #include <QApplication>

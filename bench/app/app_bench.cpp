@@ -4,7 +4,7 @@
 // own); resident memory after 600 frames (10 s at 60 frames a second), whole
 // and without the GL driver's own mappings.
 #include "automation/ScriptedRun.h"
-#include "backends/qt/DirectorBinding.h"
+#include "backends/qt/view/DirectorBinding.h"
 #include "engine/Director.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // (again only if it changed) and searched linearly, so this is the cost a
 // lookup pays before anything else happens. Arguments: pairs in the history.
 #include "app/places/History.h"
-#include "backends/qt/PlistFile.h"
+#include "backends/qt/system/PlistFile.h"
 
 #include <QTemporaryDir>
 

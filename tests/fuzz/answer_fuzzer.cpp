@@ -2,7 +2,7 @@
 // answer evaluated fresh and its copy stored in the history and read back
 // evaluate the same, and no coordinate is ever infinite or undefined.
 #include "app/places/LookupAnswer.h"
-#include "backends/qt/PropertyList.h"
+#include "base/PropertyList.h"
 
 #include <cmath>
 #include <cstdint>

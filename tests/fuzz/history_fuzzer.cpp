@@ -1,7 +1,7 @@
 // Any bytes as a history file, and any list of texts written as one. A file
 // either reads as a list that writes back and reads again unchanged, or is
 // refused; a written list always reads back as what the file can hold.
-#include "backends/qt/PropertyList.h"
+#include "base/PropertyList.h"
 #include "base/Utf8.h"
 
 #include <cstdint>

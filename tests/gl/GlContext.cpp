@@ -1,6 +1,6 @@
 #include "GlContext.h"
 
-#include "backends/qt/QtGlApi.h"
+#include "backends/qt/view/QtGlApi.h"
 
 #include <QGuiApplication>
 #include <QOffscreenSurface>

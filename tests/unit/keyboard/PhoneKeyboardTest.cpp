@@ -1,10 +1,10 @@
 // The search field asks the phone shell's keyboard to show when editing
 // starts and to hide when it ends; without the service it asks nobody.
 #include "../ui/QtApp.h"
-#include "backends/qt/AppWindow.h"
-#include "backends/qt/PointScale.h"
-#include "backends/qt/QtTextField.h"
-#include "backends/qt/QtViews.h"
+#include "backends/qt/widgets/AppWindow.h"
+#include "backends/qt/widgets/PointScale.h"
+#include "backends/qt/widgets/QtTextField.h"
+#include "backends/qt/widgets/QtViews.h"
 
 #include <QDeadlineTimer>
 #include <QKeyEvent>

@@ -3,8 +3,8 @@
 // without a crash and without a fix.
 #include "app/AppContext.h"
 #include "app/places/LocationGetter.h"
-#include "backends/qt/QtLocation.h"
 #include "backends/qt/QtPlatform.h"
+#include "backends/qt/system/QtLocation.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

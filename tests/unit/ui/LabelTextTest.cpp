@@ -1,7 +1,7 @@
 // The place label's text image: red glyphs must read on any ground.
 #include "QtApp.h"
 
-#include "backends/qt/QtImageLoader.h"
+#include "backends/qt/view/QtImageLoader.h"
 
 #include <gtest/gtest.h>
 

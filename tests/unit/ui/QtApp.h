@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backends/qt/Application.h"
+#include "backends/qt/system/Application.h"
 
 namespace terrabo::test {
 

@@ -1,9 +1,9 @@
-#include "backends/qt/AppWindow.h"
+#include "backends/qt/widgets/AppWindow.h"
 #include "../ui/QtApp.h"
-#include "backends/qt/GlView.h"
-#include "backends/qt/PointScale.h"
-#include "backends/qt/QtTextField.h"
-#include "backends/qt/QtViews.h"
+#include "backends/qt/view/GlView.h"
+#include "backends/qt/widgets/PointScale.h"
+#include "backends/qt/widgets/QtTextField.h"
+#include "backends/qt/widgets/QtViews.h"
 #include "platform/TextField.h"
 
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
 #include "../ui/QtApp.h"
-#include "backends/qt/QtBanner.h"
+#include "backends/qt/widgets/QtBanner.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

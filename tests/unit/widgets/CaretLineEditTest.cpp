@@ -1,6 +1,6 @@
 // The field's own caret: drawn only while it is edited without Qt's focus (a
 // window that is never the active one, as under Wayland), blinking.
-#include "backends/qt/CaretLineEdit.h"
+#include "backends/qt/widgets/CaretLineEdit.h"
 #include "../ui/QtApp.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 // The suggestion requests on Qt's network access, against a small local
 // server, and the list widget under the field.
-#include "backends/qt/QtSuggestions.h"
+#include "backends/qt/widgets/QtSuggestions.h"
 #include "../ui/QtApp.h"
 
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "backends/qt/QtTextField.h"
+#include "backends/qt/widgets/QtTextField.h"
 #include "../ui/QtApp.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Qt's touch events over the GL view become the engine's touches: fingers by
 // id, taps counted for lone fingers only, lost fingers cancelled.
-#include "backends/qt/ViewInput.h"
+#include "backends/qt/view/ViewInput.h"
 #include "../ui/QtApp.h"
-#include "backends/qt/PointScale.h"
+#include "backends/qt/widgets/PointScale.h"
 
 #include <QGuiApplication>
 #include <QPointingDevice>

@@ -1,4 +1,4 @@
-#include "backends/qt/DocumentsFolder.h"
+#include "backends/qt/system/DocumentsFolder.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "backends/qt/PlistFile.h"
+#include "backends/qt/system/PlistFile.h"
 
 #include <QDir>
 #include <QFile>
