@@ -431,8 +431,8 @@ class HeldLocation : public LocationService {
 TEST(Overlay, HomeButtonPulsesWhileThePositionIsSought) {
     for (const bool fails : {false, true}) {
         SCOPED_TRACE(fails ? "the service fails" : "a fix arrives");
+        HeldLocation service; // outlives the overlay, whose getter holds its manager
         OverlayFixture app(480);
-        HeldLocation service;
         MenuItem& home = *app.overlay->homeLocButt;
         app.overlay->locationGetter = std::make_unique<LocationGetter>(&service);
         app.overlay->locationGetter->setDelegate(app.overlay.get());
