@@ -2,6 +2,7 @@
 
 #include "base/Utf8.h"
 #include "server/FeatureNames.h"
+#include "server/GreatCircle.h"
 #include "server/TextFold.h"
 #include "server/Typos.h"
 
@@ -488,14 +489,6 @@ bool namesCountryOrRegion(const Gazetteer& g, const std::string& key) {
         if (g.text(r.key) == key)
             return true;
     return false;
-}
-
-double kilometres(double lat1, double lon1, double lat2, double lon2) {
-    const double r = std::numbers::pi / 180;
-    const double a =
-        std::pow(std::sin((lat2 - lat1) * r / 2), 2) +
-        std::cos(lat1 * r) * std::cos(lat2 * r) * std::pow(std::sin((lon2 - lon1) * r / 2), 2);
-    return 2 * 6371 * std::asin(std::sqrt(std::min(1.0, a)));
 }
 
 // A corrected answer this far from the place that bears the name exactly is

@@ -9,6 +9,7 @@
 //
 //   build/bench/server/lookup_check [--index FILE] [--table FILE] [--show N]
 #include "server/Gazetteer.h"
+#include "server/GreatCircle.h"
 #include "server/LookupAnswer.h"
 #include "server/PlaceQuery.h"
 #include "server/TextFold.h"
@@ -28,14 +29,6 @@
 using namespace terrabo::server;
 
 namespace {
-
-double kilometres(double lat1, double lon1, double lat2, double lon2) {
-    const double r = std::numbers::pi / 180;
-    const double a =
-        std::pow(std::sin((lat2 - lat1) * r / 2), 2) +
-        std::cos(lat1 * r) * std::cos(lat2 * r) * std::pow(std::sin((lon2 - lon1) * r / 2), 2);
-    return 2 * 6371 * std::asin(std::sqrt(std::min(1.0, a)));
-}
 
 bool isAsciiWord(const std::string& s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {

@@ -1,6 +1,7 @@
 // The index built from the real data: the matches people expect, and no real
 // place that the client would take for "not found".
 #include "server/Gazetteer.h"
+#include "server/GreatCircle.h"
 #include "server/LookupAnswer.h"
 #include "server/PlaceQuery.h"
 
@@ -69,14 +70,6 @@ TEST_F(RealGazetteer, FindsWhatPeopleMean) {
         EXPECT_NEAR(found->lat, c.lat, 0.5);
         EXPECT_NEAR(found->lon, c.lon, 0.5);
     }
-}
-
-double kilometres(double lat1, double lon1, double lat2, double lon2) {
-    const double r = std::numbers::pi / 180;
-    const double a =
-        std::pow(std::sin((lat2 - lat1) * r / 2), 2) +
-        std::cos(lat1 * r) * std::cos(lat2 * r) * std::pow(std::sin((lon2 - lon1) * r / 2), 2);
-    return 2 * 6371 * std::asin(std::sqrt(std::min(1.0, a)));
 }
 
 bool boxHolds(const BoundingBox& b, double lat, double lon) {
