@@ -93,8 +93,9 @@ bool addFeatures(server::IndexWriter& writer, const std::string& text,
             return false;
         }
         BoundingBox box;
+        // A box upside down is none: its negative span would wrap the importance.
         if (number(f[5], box.latMin) && number(f[6], box.latMax) && number(f[7], box.lonMin) &&
-            number(f[8], box.lonMax))
+            number(f[8], box.lonMax) && box.latMin <= box.latMax)
             p.box = box;
         p.id = nextId++;
         p.kind = *kind;

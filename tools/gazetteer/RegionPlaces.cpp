@@ -174,7 +174,8 @@ void addRegionPlaces(server::IndexWriter& writer, const std::vector<Settlement>&
         p.country = key.substr(0, 2);
         p.lat = label.lat;
         p.lon = label.lon;
-        p.importance = 50'000u >> std::min(label.scalerank, 10);
+        // A negative rank would shift by a negative count.
+        p.importance = 50'000u >> std::clamp(label.scalerank, 0, 10);
         writer.addPlace(std::move(p));
         ++count;
     }
