@@ -92,6 +92,11 @@ TEST(GazetteerBuilder, BuildsAnIndexThatFindsWhatTheDataHolds) {
         {"Canillo", "Canillo, region, Andorra"},
         // A Natural Earth region that GeoNames does not name.
         {"Corse", "Corse, region, France"},
+        // Data out of range is taken without arithmetic gone wrong (the
+        // sanitizer build checks that): a negative scale rank, a feature box
+        // upside down.
+        {"Bretagne", "Bretagne, region, France"},
+        {"Lac d'Annecy", "Lac d'Annecy, lake, Auvergne-Rhône-Alpes, France"},
         // Features and airports take the region of the nearest settlement.
         {"Mont Blanc", "Mont Blanc, peak, Auvergne-Rhône-Alpes, France"},
         {"Lac Léman", "Lake Geneva, lake"},
