@@ -2,6 +2,7 @@
 compositor), the bundled server, real pointer and key events, pictures of the
 screen. Scripted runs bypass this path; these checks go through it."""
 
+import atexit
 import os
 import plistlib
 import re
@@ -13,6 +14,25 @@ import tempfile
 import time
 
 from wlpointer import VirtualPointer
+
+
+_started = []
+
+
+def _start(args, **kwargs):
+    """Popen, and the process ends with this one: a display, a keyboard or a
+    server left running holds the test's output open until its time is up."""
+    proc = subprocess.Popen(args, **kwargs)
+    _started.append(proc)
+    return proc
+
+
+@atexit.register
+def _end_started():
+    for proc in reversed(_started):
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
 
 
 def log(*words):
@@ -32,7 +52,7 @@ class XServer:
     def __init__(self, size="1024x1024"):
         read, write = os.pipe()
         # -noreset: the server must not start over when its last client leaves.
-        self.proc = subprocess.Popen(
+        self.proc = _start(
             ["Xvfb", "-displayfd", str(write), "-screen", "0", size + "x24", "-noreset", "-nolisten", "tcp"],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
@@ -70,7 +90,7 @@ class PhocSession:
                         WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1", QT_QPA_PLATFORM="wayland")
         self.env.pop("DISPLAY", None)
         self.log_path = os.path.join(work, "phoc.log")
-        self.proc = subprocess.Popen(["phoc", "-C", ini], env=self.env, stdout=open(self.log_path, "w"),
+        self.proc = _start(["phoc", "-C", ini], env=self.env, stdout=open(self.log_path, "w"),
                                      stderr=subprocess.STDOUT)
         for _ in range(100):
             m = re.search(r"wayland display '([^']+)'", open(self.log_path).read())
@@ -84,7 +104,8 @@ class PhocSession:
         # is: with none, the seat has no keyboard between two wtype runs, the
         # app loses the keyboard focus each time and counts as in the
         # background.
-        self.keyboard = subprocess.Popen(["wtype", "-s", "100000000"], env=self.env)
+        self.keyboard = _start(["wtype", "-s", "100000000"], env=self.env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def run(self, *args, check=True):
         return subprocess.run(list(args), env=self.env, check=check, capture_output=True, text=True)
@@ -113,7 +134,7 @@ def skip_unless_possible(platform):
 class Server:
     def __init__(self, binary, work):
         self.log_path = os.path.join(work, "server.log")
-        self.proc = subprocess.Popen([binary, "--port", "0"], stdout=open(self.log_path, "w"),
+        self.proc = _start([binary, "--port", "0"], stdout=open(self.log_path, "w"),
                                      stderr=subprocess.STDOUT)
         self.base = None
         for _ in range(100):
@@ -140,7 +161,7 @@ class App:
         args = [binary, "--verbose", "--scale", scale, "--documents", self.documents,
                 "--lookup-base", base, "--map-base", base, "--apps-url", base + "/apps",
                 "--ads-base", base, *extra]
-        self.proc = subprocess.Popen(args, env=display.env, stdout=subprocess.DEVNULL,
+        self.proc = _start(args, env=display.env, stdout=subprocess.DEVNULL,
                                      stderr=open(self.stderr_path, "w"))
         self.window = None
 

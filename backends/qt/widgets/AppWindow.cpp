@@ -7,6 +7,7 @@
 #include "backends/qt/widgets/WebHost.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPalette>
@@ -66,6 +67,19 @@ AppWindow::~AppWindow() {
         delete host.data();
     for (const QPointer<QObject>& widget : hosted)
         delete widget.data();
+}
+
+// Closed by the window manager or the phone shell: the app ends as Ctrl+Q
+// ends it. Left to Qt, the last window closed asks every top-level window to
+// close first, and a web page open may refuse: the window was gone and the
+// app ran on unseen.
+void AppWindow::closeEvent(QCloseEvent* event) {
+    if (!requests_) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    requests_(WindowRequest::Quit);
 }
 
 double AppWindow::comfortableScale(int widthPoints, int heightPoints) {

@@ -54,6 +54,7 @@ class AppWindow final : public QWidget {
     static bool isQuitKey(const QKeyEvent* event);
 
   protected:
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
