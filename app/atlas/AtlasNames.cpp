@@ -108,11 +108,13 @@ std::string lowerAscii(std::string s) {
 } // namespace
 
 int lineLevelFor(float pointsPerDegree) {
-    if (pointsPerDegree < 2.2f)
+    if (pointsPerDegree < 1.4f)
         return 0;
-    if (pointsPerDegree < 9.0f)
+    if (pointsPerDegree < 2.2f)
         return 1;
-    return 2;
+    if (pointsPerDegree < 9.0f)
+        return 2;
+    return 3;
 }
 
 float shownFrom(const AtlasData::Name& n) {
@@ -245,12 +247,12 @@ void AtlasNames::setShown(bool shown) {
 }
 
 const char* AtlasNames::lineLevel() const {
-    static const char* const kLevels[] = {"110m", "50m", "10m"};
+    static const char* const kScales[atlasfile::kSourceCount] = {"110m", "50m", "10m"};
     // Before the file is read (the first frame) the level it will take.
     const int level = lines_ ? lines_->level() : loaded_ ? -1 : levelFor();
-    if (!shown_ || level < 0 || level > 2)
+    if (!shown_ || level < 0 || level >= static_cast<int>(atlasfile::kLevelCount))
         return nullptr;
-    return kLevels[level];
+    return kScales[atlasfile::kLevelSource[level]];
 }
 
 int AtlasNames::levelFor() const {

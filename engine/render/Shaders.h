@@ -229,9 +229,9 @@ void main() {
 )";
 
 // Lines on a sphere: each corner is moved off its segment by half the width
-// in pixels, so the width stays the same at every zoom, with a pixel more for
-// a soft edge. Lines fade out toward the rim; on the far side they are not
-// drawn.
+// in pixels, so the width stays the same at every zoom, with half a pixel
+// more on each side for a soft edge. Lines fade out toward the rim; on the
+// far side they are not drawn.
 inline constexpr const char* kLineVertex = R"(
 ATTRIBUTE vec3 aPosition; // this end, on the unit sphere
 ATTRIBUTE vec3 aNormal;   // the other end
@@ -268,7 +268,9 @@ void main() {
     vec2 across = vec2(-d.y, d.x) * (1.0 - 2.0 * second);
     float width = kind < 0.5 ? uWidth.x : (kind < 1.5 ? uWidth.y : uWidth.z);
     vec4 colour = kind < 0.5 ? uColor0 : (kind < 1.5 ? uColor1 : uColor2);
-    float reach = 0.5 * width + 1.0;
+    // The soft edge reaches half a pixel past the width; pixels whose centre
+    // lies beyond it are never lit, so the quad stops there.
+    float reach = 0.5 * width + 0.5;
     clipA.xy += across * (aUv.x * reach) / uHalfViewport * clipA.w;
     gl_Position = clipA;
     vEdge = aUv.x * reach;

@@ -160,16 +160,18 @@ std::optional<std::vector<Polyline>> topologyLines(const Json& topology) {
     return lines;
 }
 
-std::vector<char> buildAtlas(const std::array<std::vector<Polyline>, kLevelCount>& levels,
+std::vector<char> buildAtlas(const std::array<std::vector<Polyline>, kSourceCount>& sources,
                              std::vector<NameInput> names) {
-    // Coarse levels in few large chunks, fine ones in many small ones, so a
-    // near view uploads and draws only what it can show.
-    constexpr double kCellDegrees[kLevelCount] = {360, 20, 8};
-    // Detail finer than a third of a point at the nearest zoom of each level
-    // only costs vertices.
-    constexpr double kTolerance[kLevelCount] = {0.45, 0.03, 0.02};
+    // Chunks small enough that the far side of the globe is left out whole
+    // (half the segments when the whole globe shows), fine levels in smaller
+    // ones still, so a near view uploads and draws only what it can show.
+    constexpr double kCellDegrees[kLevelCount] = {45, 45, 20, 8};
+    // Detail finer than about a point at the nearest zoom of each level
+    // (lineLevelFor) only costs vertices: every segment is two triangles,
+    // and a software rasteriser pays for each one whatever its size.
+    constexpr double kTolerance[kLevelCount] = {0.8, 0.45, 0.03, 0.02};
     // Lines shorter than this are specks at the zoom of the level: left out.
-    constexpr double kShortest[kLevelCount] = {1.5, 0.1, 0};
+    constexpr double kShortest[kLevelCount] = {2.0, 1.5, 0.1, 0};
     constexpr std::size_t kMaxRunPoints = 4096;
     constexpr std::uint32_t kMaxChunkSegments = 16384; // 4 vertices each in 16-bit indices
 
@@ -185,7 +187,7 @@ std::vector<char> buildAtlas(const std::array<std::vector<Polyline>, kLevelCount
     for (std::size_t level = 0; level < kLevelCount; ++level) {
         const double cell = kCellDegrees[level];
         std::map<std::pair<int, int>, std::vector<Run>> byCell;
-        for (const Polyline& source : levels[level]) {
+        for (const Polyline& source : sources[kLevelSource[level]]) {
             double extent = 0;
             for (const LonLat& p : source.points)
                 extent = std::max({extent, std::abs(p.lon - source.points.front().lon),

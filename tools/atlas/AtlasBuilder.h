@@ -34,9 +34,9 @@ struct NameInput {
 // when the topology is not as expected.
 std::optional<std::vector<Polyline>> topologyLines(const nlohmann::json& topology);
 
-// The atlas file from the lines of each level (coarse to fine) and the names.
+// The atlas file from the lines of each scale (coarse to fine) and the names.
 std::vector<char>
-buildAtlas(const std::array<std::vector<Polyline>, atlasfile::kLevelCount>& levels,
+buildAtlas(const std::array<std::vector<Polyline>, atlasfile::kSourceCount>& sources,
            std::vector<NameInput> names);
 
 } // namespace terrabo::atlas

@@ -100,9 +100,9 @@ int main(int argc, char** argv) {
                          "--index GAZETTEER --out FILE\n");
             return 2;
         }
-    std::array<std::vector<atlas::Polyline>, atlasfile::kLevelCount> levels;
+    std::array<std::vector<atlas::Polyline>, atlasfile::kSourceCount> sources;
     const char* inputs[] = {"--countries110", "--countries50", "--countries10"};
-    for (std::size_t i = 0; i < atlasfile::kLevelCount; ++i) {
+    for (std::size_t i = 0; i < atlasfile::kSourceCount; ++i) {
         const auto topology = readJson(args[inputs[i]]);
         auto lines = topology ? atlas::topologyLines(*topology) : std::nullopt;
         if (!lines) {
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
                          args[inputs[i]].c_str());
             return 1;
         }
-        levels[i] = std::move(*lines);
+        sources[i] = std::move(*lines);
     }
     std::string error;
     const auto gazetteer = server::Gazetteer::load(args["--index"], &error);
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_atlas: %s: %s\n", args["--index"].c_str(), error.c_str());
         return 1;
     }
-    const std::vector<char> bytes = atlas::buildAtlas(levels, namesOf(*gazetteer));
+    const std::vector<char> bytes = atlas::buildAtlas(sources, namesOf(*gazetteer));
     const std::string tmp = args["--out"] + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);

@@ -23,8 +23,8 @@ TEST(AtlasZoom, LinesGetFinerAsTheCameraNears) {
         int level;
     };
     const Case cases[] = {
-        {5, 480, 0},  {10, 480, 0},    {2, 480, 0},  {0, 480, 1},
-        {-1, 480, 1}, {-2.5f, 480, 2}, {-3, 480, 2}, {-3, 640, 2},
+        {5, 480, 0},  {10, 480, 0},    {5, 640, 1},  {2, 480, 1},  {0, 480, 2},
+        {-1, 480, 2}, {-2.5f, 480, 3}, {-3, 480, 3}, {-3, 640, 3},
     };
     for (const Case& c : cases)
         EXPECT_EQ(lineLevelFor(pointsPerDegreeAt(c.cameraZ, c.screenHeight)), c.level)

@@ -35,14 +35,14 @@ const char* kTopology = R"({
 std::vector<char> fixtureFile() {
     auto lines = atlas::topologyLines(nlohmann::json::parse(kTopology));
     EXPECT_TRUE(lines);
-    std::array<std::vector<atlas::Polyline>, kLevelCount> levels{*lines, *lines, *lines};
+    std::array<std::vector<atlas::Polyline>, kSourceCount> sources{*lines, *lines, *lines};
     std::vector<atlas::NameInput> names{
         {"Small Town", 1.0, 2.0, 40000, NameKind::City, 0},
         {"Ocean", -10.5, -150.25, 45000000, NameKind::Ocean, 0},
         {"Tōkyō", 35.6895, 139.6917, 8000000, NameKind::Capital, 0},
         {"Lake", 5, 5, 100, NameKind::Feature, kWater},
     };
-    return atlas::buildAtlas(levels, names);
+    return atlas::buildAtlas(sources, names);
 }
 
 TEST(AtlasFile, CoastsAndBordersByTheirUseAndNoCutAlongTheMeridian) {
@@ -74,7 +74,7 @@ TEST(AtlasFile, ReadsBackLinesOnTheGlobeAndNamesMostImportantFirst) {
     ASSERT_TRUE(data) << error;
     ASSERT_EQ(data->levelCount(), kLevelCount);
     int segments = 0;
-    for (const ChunkRecord& c : data->chunks(2)) {
+    for (const ChunkRecord& c : data->chunks(kLevelCount - 1)) {
         const Vec3 centre{c.centre[0], c.centre[1], c.centre[2]};
         for (const RunRecord& r : data->runs(c))
             for (std::uint32_t i = 0; i < r.pointCount; ++i) {
