@@ -8,11 +8,18 @@
 namespace terrabo::gazetteer {
 
 std::optional<std::string> readFile(const std::string& path) {
+    // A folder opens as a file and reads as nothing: an index without
+    // its places would be built and called a success.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
     std::ostringstream s;
     s << in.rdbuf();
+    if (in.bad())
+        return std::nullopt;
     return s.str();
 }
 

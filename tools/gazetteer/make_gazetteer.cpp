@@ -45,12 +45,20 @@ int usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> options{
+        "--cities500",     "--cities",        "--admin1",   "--admin2",
+        "--countries",     "--country-names", "--airports", "--airports-json",
+        "--natural-earth", "--atlas",         "--out"};
     std::map<std::string, std::string> args;
-    for (int i = 1; i + 1 < argc; i += 2)
+    for (int i = 1; i < argc; i += 2) {
+        if (std::find(options.begin(), options.end(), argv[i]) == options.end() || i + 1 >= argc) {
+            std::fprintf(stderr, "make_gazetteer: %s %s\n", argv[i],
+                         i + 1 >= argc ? "needs a value" : "is not an option");
+            return usage();
+        }
         args[argv[i]] = argv[i + 1];
-    for (const char* required :
-         {"--cities500", "--cities", "--admin1", "--admin2", "--countries", "--country-names",
-          "--airports", "--airports-json", "--natural-earth", "--atlas", "--out"})
+    }
+    for (const std::string& required : options)
         if (!args.count(required))
             return usage();
     const auto started = std::chrono::steady_clock::now();

@@ -10,7 +10,10 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -24,18 +27,29 @@ struct BuilderRun {
     std::string output;
 };
 
-BuilderRun runBuilder(const fs::path& out) {
+// The builder on the fixture; `change` swaps an option's value, and `extra`
+// goes at the end of the command line.
+BuilderRun runBuilder(const fs::path& out, const std::map<std::string, std::string>& change = {},
+                      const std::string& extra = "") {
     const fs::path in = fs::path(TERRABO_SERVER_TEST_DATA) / "gazetteer";
-    const std::string command =
-        std::string("'") + TERRABO_MAKE_GAZETTEER + "'" + " --cities500 '" +
-        (in / "cities500.txt").string() + "'" + " --cities '" + (in / "cities.json").string() +
-        "'" + " --admin1 '" + (in / "admin1.json").string() + "'" + " --admin2 '" +
-        (in / "admin2.json").string() + "'" + " --countries '" + (in / "countries.json").string() +
-        "'" + " --country-names '" + (in / "langs").string() + "'" + " --airports '" +
-        (in / "airports.js").string() + "'" + " --airports-json '" +
-        (in / "airports.json").string() + "'" + " --natural-earth '" +
-        (in / "natural-earth").string() + "'" + " --atlas '" + (in / "atlas.json").string() + "'" +
-        " --out '" + out.string() + "' 2>&1";
+    std::vector<std::pair<std::string, std::string>> options{
+        {"--cities500", (in / "cities500.txt").string()},
+        {"--cities", (in / "cities.json").string()},
+        {"--admin1", (in / "admin1.json").string()},
+        {"--admin2", (in / "admin2.json").string()},
+        {"--countries", (in / "countries.json").string()},
+        {"--country-names", (in / "langs").string()},
+        {"--airports", (in / "airports.js").string()},
+        {"--airports-json", (in / "airports.json").string()},
+        {"--natural-earth", (in / "natural-earth").string()},
+        {"--atlas", (in / "atlas.json").string()},
+        {"--out", out.string()}};
+    std::string command = std::string("'") + TERRABO_MAKE_GAZETTEER + "'";
+    for (auto& [option, value] : options) {
+        const auto changed = change.find(option);
+        command += " " + option + " '" + (changed == change.end() ? value : changed->second) + "'";
+    }
+    command += extra + " 2>&1";
     BuilderRun result;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -126,6 +140,32 @@ TEST(GazetteerBuilder, BuildsAnIndexThatFindsWhatTheDataHolds) {
     }
     EXPECT_FALSE(findPlace(*g, "Tokyo"));
     EXPECT_FALSE(findPlace(*g, "No second part")) << "a region code without its parts is no region";
+}
+
+TEST(GazetteerBuilder, BadInputEndsInAFailureAndWritesNoIndex) {
+    const TempFolder dir;
+    const fs::path out = dir.path / "gazetteer.idx";
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> change;
+        std::string extra;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a folder for a file", {{"--cities500", dir.path.string()}}, "", "cannot read"},
+        {"a file that is not there",
+         {{"--cities", (dir.path / "none.json").string()}},
+         "",
+         "cannot read"},
+        {"an unknown option", {}, " --citiez x", "--citiez is not an option"},
+        {"an option without its value", {}, " --atlas", "--atlas needs a value"},
+    };
+    for (const Case& c : cases) {
+        const BuilderRun run = runBuilder(out, c.change, c.extra);
+        EXPECT_NE(run.status, 0) << c.what;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.what << ": " << run.output;
+        EXPECT_FALSE(fs::exists(out)) << c.what;
+    }
 }
 
 } // namespace
