@@ -246,9 +246,14 @@ uniform vec4 uColor2;
 VARYING vec4 vColor;
 VARYING float vEdge;
 VARYING float vHalfWidth;
+float facingOf(vec3 p) {
+    vec3 toEye = uEye.xyz - p;
+    return dot(p, toEye) * inversesqrt(dot(toEye, toEye));
+}
 void main() {
-    vec3 toEye = uEye.xyz - aPosition;
-    float facing = dot(aPosition, toEye) * inversesqrt(dot(toEye, toEye));
+    // A segment goes whole by its end nearer the rim: were only the far
+    // corners moved away, its near half would stretch toward them in a streak.
+    float facing = min(facingOf(aPosition), facingOf(aNormal));
     vHalfWidth = 0.0;
     vEdge = 0.0;
     vColor = vec4(0.0);

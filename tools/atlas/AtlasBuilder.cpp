@@ -40,6 +40,37 @@ void countArcs(const Json& arcs, std::vector<int>& uses) {
             countArcs(a, uses);
 }
 
+// A straight line of the map (a border along a parallel, say) drawn as one
+// chord between its ends would bow toward the pole as a great circle does,
+// by most of a degree over the 49th parallel's 28: the long segments are cut
+// into pieces no longer than `longest` degrees, along the map's line.
+std::vector<LonLat> densified(const std::vector<LonLat>& pts, double longest) {
+    std::vector<LonLat> out;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        if (i > 0) {
+            const LonLat a = pts[i - 1], b = pts[i];
+            double dLon = b.lon - a.lon;
+            if (dLon > 180)
+                dLon -= 360;
+            else if (dLon < -180)
+                dLon += 360;
+            const double span = std::max(std::abs(dLon), std::abs(b.lat - a.lat));
+            const int pieces = static_cast<int>(std::ceil(span / longest));
+            for (int k = 1; k < pieces; ++k) {
+                const double t = static_cast<double>(k) / pieces;
+                double lon = a.lon + dLon * t;
+                if (lon > 180)
+                    lon -= 360;
+                else if (lon < -180)
+                    lon += 360;
+                out.push_back({lon, a.lat + (b.lat - a.lat) * t});
+            }
+        }
+        out.push_back(pts[i]);
+    }
+    return out;
+}
+
 // Douglas-Peucker in degrees: points closer than `tolerance` to the line
 // through their neighbours kept go; the ends stay.
 std::vector<LonLat> simplified(const std::vector<LonLat>& pts, double tolerance) {
@@ -172,6 +203,9 @@ std::vector<char> buildAtlas(const std::array<std::vector<Polyline>, kSourceCoun
     constexpr double kTolerance[kLevelCount] = {1.1, 0.45, 0.03, 0.02};
     // Lines shorter than this are specks at the zoom of the level: left out.
     constexpr double kShortest[kLevelCount] = {2.5, 1.5, 0.1, 0};
+    // Longer segments would bow off the map's line by more than a fifth of
+    // a point at the nearest zoom of the level.
+    constexpr double kLongest[kLevelCount] = {10, 8, 4, 2};
     constexpr std::size_t kMaxRunPoints = 4096;
     constexpr std::uint32_t kMaxChunkSegments = 16384; // 4 vertices each in 16-bit indices
 
@@ -194,7 +228,9 @@ std::vector<char> buildAtlas(const std::array<std::vector<Polyline>, kSourceCoun
                                    std::abs(p.lat - source.points.front().lat)});
             if (extent < kShortest[level])
                 continue;
-            const Polyline line{simplified(source.points, kTolerance[level]), source.kind};
+            const Polyline line{
+                densified(simplified(source.points, kTolerance[level]), kLongest[level]),
+                source.kind};
             Run run{{}, line.kind};
             std::pair<int, int> runCell{};
             auto close = [&]() {

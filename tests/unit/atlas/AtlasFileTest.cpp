@@ -85,7 +85,7 @@ TEST(AtlasFile, ReadsBackLinesOnTheGlobeAndNamesMostImportantFirst) {
             }
         segments += static_cast<int>(c.segments);
     }
-    EXPECT_EQ(segments, 2 + 2 + 1 + 1);
+    EXPECT_EQ(segments, (2 + 2 + 1 + 1) * 5); // 10-degree segments in 2-degree pieces
     // The first point of the first coast, (0, 0), faces the model's -Z.
     const Vec3 origin = globePoint(0, 0);
     EXPECT_NEAR(origin.z, -1.0f, 1e-6f);
@@ -100,6 +100,42 @@ TEST(AtlasFile, ReadsBackLinesOnTheGlobeAndNamesMostImportantFirst) {
     EXPECT_NEAR(names[1].lat, 35.6895f, 1e-4f);
     EXPECT_NEAR(names[1].lon, 139.6917f, 1e-4f);
     EXPECT_EQ(names[3].flags, kWater);
+}
+
+// A border along a parallel, and a coast across the 180th meridian: read
+// back at every level, each segment stays on the map's line (its chord's
+// middle within a tenth of a degree of the 49th parallel, where one chord
+// end to end bows 0.84 degrees north) and none goes the long way round.
+TEST(AtlasFile, LongSegmentsFollowTheMapsLine) {
+    std::vector<atlas::Polyline> lines{
+        {{{-122.8, 49}, {-95.2, 49}}, LineKind::Border},
+        {{{170, -17}, {-170, -17}}, LineKind::Coast},
+    };
+    std::string error;
+    const auto data = AtlasData::fromBytes(atlas::buildAtlas({lines, lines, lines}, {}), &error);
+    ASSERT_TRUE(data) << error;
+    const auto latOf = [](Vec3 p) {
+        return std::asin(p.y / std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z)) * 180 / M_PI;
+    };
+    for (std::size_t level = 0; level < data->levelCount(); ++level) {
+        int borderSegments = 0;
+        for (const ChunkRecord& c : data->chunks(level))
+            for (const RunRecord& r : data->runs(c))
+                for (std::uint32_t i = 0; i + 1 < r.pointCount; ++i) {
+                    const Vec3 a = data->point(r.firstPoint + i);
+                    const Vec3 b = data->point(r.firstPoint + i + 1);
+                    const Vec3 mid{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
+                    if (r.kind == static_cast<std::uint8_t>(LineKind::Border)) {
+                        ++borderSegments;
+                        EXPECT_NEAR(latOf(mid), 49.0, 0.1) << "level " << level;
+                    } else {
+                        // Across the meridian the chord's middle lies near 180.
+                        EXPECT_GT(std::abs(std::atan2(-mid.x, -mid.z)) * 180 / M_PI, 169.9)
+                            << "level " << level;
+                    }
+                }
+        EXPECT_GE(borderSegments, 2) << "level " << level;
+    }
 }
 
 TEST(AtlasFile, EveryTruncationIsRefused) {
