@@ -14,11 +14,11 @@ namespace terrabo::atlasfile {
 
 inline constexpr char kMagic[8] = {'T', 'R', 'B', 'A', 'T', 'L', 'A', 'S'};
 inline constexpr std::uint32_t kAtlasVersion = 2;
-// Lines come from three scales of Natural Earth, in four levels coarse to
-// fine: the coarsest scale twice, once thinned for the whole globe.
+// Lines come from three scales of Natural Earth, in five levels coarse to
+// fine: 1:110m and 1:50m each twice, the first time thinned further.
 inline constexpr std::uint32_t kSourceCount = 3; // 110m, 50m, 10m
-inline constexpr std::uint32_t kLevelCount = 4;
-inline constexpr std::uint32_t kLevelSource[kLevelCount] = {0, 0, 1, 2};
+inline constexpr std::uint32_t kLevelCount = 5;
+inline constexpr std::uint32_t kLevelSource[kLevelCount] = {0, 0, 1, 1, 2};
 inline constexpr float kPointScale = 32767.0f;
 
 struct Header {

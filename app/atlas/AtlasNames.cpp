@@ -112,9 +112,11 @@ int lineLevelFor(float pointsPerDegree) {
         return 0;
     if (pointsPerDegree < 2.2f)
         return 1;
-    if (pointsPerDegree < 9.0f)
+    if (pointsPerDegree < 4.5f)
         return 2;
-    return 3;
+    if (pointsPerDegree < 9.0f)
+        return 3;
+    return 4;
 }
 
 float shownFrom(const AtlasData::Name& n) {

@@ -20,7 +20,7 @@ class GlobeLines;
 class Node3D;
 
 // What the globe shows at a zoom, as points a degree spans on screen: the
-// level of its lines (0 coarse to 3 fine) and whether a name is worth its room.
+// level of its lines (0 coarse to 4 fine) and whether a name is worth its room.
 int lineLevelFor(float pointsPerDegree);
 // The zoom from which a name is shown, in points a degree.
 float shownFrom(const AtlasData::Name& name);

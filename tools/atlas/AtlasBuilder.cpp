@@ -196,16 +196,16 @@ std::vector<char> buildAtlas(const std::array<std::vector<Polyline>, kSourceCoun
     // Chunks small enough that the far side of the globe is left out whole
     // (half the segments when the whole globe shows), fine levels in smaller
     // ones still, so a near view uploads and draws only what it can show.
-    constexpr double kCellDegrees[kLevelCount] = {45, 45, 20, 8};
+    constexpr double kCellDegrees[kLevelCount] = {45, 45, 20, 20, 8};
     // Detail finer than a point or so at the nearest zoom of each level
     // (lineLevelFor) only costs: every segment is two triangles, and a
     // software rasteriser pays for each one however small.
-    constexpr double kTolerance[kLevelCount] = {1.1, 0.45, 0.03, 0.02};
+    constexpr double kTolerance[kLevelCount] = {1.1, 0.45, 0.12, 0.05, 0.02};
     // Lines shorter than this are specks at the zoom of the level: left out.
-    constexpr double kShortest[kLevelCount] = {2.5, 1.5, 0.1, 0};
+    constexpr double kShortest[kLevelCount] = {2.5, 1.5, 0.2, 0.1, 0};
     // Longer segments would bow off the map's line by more than a fifth of
     // a point at the nearest zoom of the level.
-    constexpr double kLongest[kLevelCount] = {10, 8, 4, 2};
+    constexpr double kLongest[kLevelCount] = {10, 8, 6, 4, 2};
     constexpr std::size_t kMaxRunPoints = 4096;
     constexpr std::uint32_t kMaxChunkSegments = 16384; // 4 vertices each in 16-bit indices
 

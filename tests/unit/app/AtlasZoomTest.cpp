@@ -23,8 +23,8 @@ TEST(AtlasZoom, LinesGetFinerAsTheCameraNears) {
         int level;
     };
     const Case cases[] = {
-        {5, 480, 0},  {10, 480, 0},    {5, 640, 1},  {2, 480, 1},  {0, 480, 2},
-        {-1, 480, 2}, {-2.5f, 480, 3}, {-3, 480, 3}, {-3, 640, 3},
+        {5, 480, 0},  {10, 480, 0}, {5, 640, 1},     {2, 480, 1},  {0, 480, 2},
+        {-1, 480, 2}, {-2, 480, 3}, {-2.5f, 480, 4}, {-3, 480, 4}, {-3, 640, 4},
     };
     for (const Case& c : cases)
         EXPECT_EQ(lineLevelFor(pointsPerDegreeAt(c.cameraZ, c.screenHeight)), c.level)
