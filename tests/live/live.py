@@ -91,7 +91,7 @@ class PhocSession:
         self.env.pop("DISPLAY", None)
         self.log_path = os.path.join(work, "phoc.log")
         self.proc = _start(["phoc", "-C", ini], env=self.env, stdout=open(self.log_path, "w"),
-                                     stderr=subprocess.STDOUT)
+                           stderr=subprocess.STDOUT)
         for _ in range(100):
             m = re.search(r"wayland display '([^']+)'", open(self.log_path).read())
             if m:
@@ -135,7 +135,7 @@ class Server:
     def __init__(self, binary, work):
         self.log_path = os.path.join(work, "server.log")
         self.proc = _start([binary, "--port", "0"], stdout=open(self.log_path, "w"),
-                                     stderr=subprocess.STDOUT)
+                           stderr=subprocess.STDOUT)
         self.base = None
         for _ in range(100):
             m = re.search(r"listening on (http:\S+)", open(self.log_path).read())
@@ -162,7 +162,7 @@ class App:
                 "--lookup-base", base, "--map-base", base, "--apps-url", base + "/apps",
                 "--ads-base", base, *extra]
         self.proc = _start(args, env=display.env, stdout=subprocess.DEVNULL,
-                                     stderr=open(self.stderr_path, "w"))
+                           stderr=open(self.stderr_path, "w"))
         self.window = None
 
     def find_window(self, timeout=60):
