@@ -1,5 +1,6 @@
 #include "engine3d/GlobeLines.h"
 
+#include "engine/render/Damage.h"
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
@@ -77,13 +78,26 @@ void GlobeLines::drawContent(Renderer& renderer, const Mat4& transform) {
         built_.clear();
         builtSegments_ = 0;
         renderer_ = &renderer;
+        shownKey_ = 0;
     }
-    std::vector<LineMesh*> meshes;
+    const Mat4 toEye = renderer.view3D() * transform;
+    const Mat4 toClip = renderer.projection3D() * toEye;
+    // Each frame is measured, then drawn, and a still globe asks again and
+    // again: the chunks in sight are chosen once for a view.
+    Fingerprint view;
+    view.add(toClip).add(level_).add(visible() && data_ != nullptr);
+    if (view.value() != shownKey_) {
+        shownKey_ = view.value();
+        chooseChunks(renderer, toEye, toClip);
+    }
+    renderer.drawLines(meshes_, transform, style, look_);
+}
+
+void GlobeLines::chooseChunks(Renderer& renderer, const Mat4& toEye, const Mat4& toClip) {
+    meshes_.clear();
     std::vector<std::size_t> shownChunks;
     int segments = 0;
     if (level_ >= 0 && data_ && visible()) {
-        const Mat4 toEye = renderer.view3D() * transform;
-        const Mat4 toClip = renderer.projection3D() * toEye;
         const Vec3 eye = toEye.rigidInverse().transformPoint({0, 0, 0}) * (1.0f / radius_);
         const float d = std::sqrt(eye.x * eye.x + eye.y * eye.y + eye.z * eye.z);
         if (d > 1.0f) {
@@ -97,7 +111,7 @@ void GlobeLines::drawContent(Renderer& renderer, const Mat4& transform) {
                 const float reach = std::acos(std::clamp(c.cosRadius, -1.0f, 1.0f)) + horizon;
                 if (std::acos(cosAngle) >= reach || outsideView(toClip, c, radius_))
                     continue;
-                meshes.push_back(meshFor(level_, i));
+                meshes_.push_back(meshFor(level_, i));
                 shownChunks.push_back(i);
                 segments += static_cast<int>(c.segments);
             }
@@ -119,10 +133,9 @@ void GlobeLines::drawContent(Renderer& renderer, const Mat4& transform) {
         }
     }
     segmentsDrawn_ = segments;
-    std::uint64_t look = 1469598103934665603ull ^ static_cast<std::uint64_t>(level_ + 1);
+    look_ = 1469598103934665603ull ^ static_cast<std::uint64_t>(level_ + 1);
     for (std::size_t i : shownChunks)
-        look = (look ^ i) * 1099511628211ull;
-    renderer.drawLines(meshes, transform, style, look);
+        look_ = (look_ ^ i) * 1099511628211ull;
 }
 
 } // namespace terrabo

@@ -29,6 +29,9 @@ class GlobeLines : public Node3D {
 
   private:
     LineMesh* meshFor(int level, std::size_t chunk);
+    // The chunks in sight from this view, made into meshes, and the others
+    // of too many given back.
+    void chooseChunks(Renderer& renderer, const Mat4& toEye, const Mat4& toClip);
 
     std::shared_ptr<const AtlasData> data_;
     float radius_;
@@ -37,6 +40,11 @@ class GlobeLines : public Node3D {
     Renderer* renderer_ = nullptr;
     std::map<std::pair<int, std::size_t>, std::unique_ptr<LineMesh>> built_;
     std::size_t builtSegments_ = 0;
+    // The view the chunks were last chosen for, what it chose, and a
+    // fingerprint of that choice.
+    std::uint64_t shownKey_ = 0;
+    std::vector<LineMesh*> meshes_;
+    std::uint64_t look_ = 0;
 };
 
 } // namespace terrabo

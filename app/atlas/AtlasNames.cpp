@@ -1,6 +1,7 @@
 #include "app/atlas/AtlasNames.h"
 
 #include "engine/Director.h"
+#include "engine/render/Damage.h"
 #include "engine3d/Camera.h"
 #include "engine3d/GlobeLines.h"
 #include "engine3d/GlobeView.h"
@@ -104,6 +105,14 @@ std::string lowerAscii(std::string s) {
     for (char& ch : s)
         ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     return s;
+}
+
+// `text` lowered is `lowered`, without a copy: asked of every name a frame.
+bool lowersTo(std::string_view text, std::string_view lowered) {
+    return text.size() == lowered.size() &&
+           std::equal(text.begin(), text.end(), lowered.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
 }
 } // namespace
 
@@ -245,6 +254,7 @@ void AtlasNames::setShown(bool shown) {
     placer_.clear();
     lastShown_.clear();
     lastOffset_.clear();
+    settled_ = false;
     noteSceneChange();
 }
 
@@ -341,13 +351,29 @@ const AtlasNames::Raster* AtlasNames::rasterOf(std::uint32_t index, bool& budget
 }
 
 void AtlasNames::layout(float dt) {
-    drawn_.clear();
-    corners_.clear();
-    if (!shown_ || !data_ || !camera_ || !globe_ || !globe_->isShown())
+    if (!shown_ || !data_ || !camera_ || !globe_ || !globe_->isShown()) {
+        drawn_.clear();
+        corners_.clear();
+        settled_ = false;
         return;
+    }
     Director& director = Director::shared();
     const Size screen = director.winSize();
     const float scale = std::max(1.0f, director.contentScale());
+    const std::optional<std::string> place = placeName ? placeName() : std::nullopt;
+    // The same view, the same room and nothing fading or waiting for its
+    // picture: the names stay as they are, and a still globe costs nothing.
+    Fingerprint key;
+    key.add(globe_->worldTransform()).add(camera_->worldTransform());
+    key.add(camera_->fieldOfView).add(camera_->aspect).add(screen).add(scale).add(reservedHash_);
+    if (place)
+        key.add(place->data(), place->size());
+    if (settled_ && key.value() == layoutKey_)
+        return;
+    layoutKey_ = key.value();
+    settled_ = false;
+    drawn_.clear();
+    corners_.clear();
     if (!atlas_ || atlasScale_ != scale) {
         const int side = scale > 1.5f ? 1024 : 512;
         atlas_ = std::make_unique<TextAtlas>(side, side);
@@ -380,12 +406,11 @@ void AtlasNames::layout(float dt) {
     const float horizon = 1.0f / distance;
 
     std::string skip;
-    if (placeName)
-        if (auto place = placeName()) {
-            skip = lowerAscii(place->substr(0, place->find(',')));
-            while (!skip.empty() && skip.back() == ' ')
-                skip.pop_back();
-        }
+    if (place) {
+        skip = lowerAscii(place->substr(0, place->find(',')));
+        while (!skip.empty() && skip.back() == ' ')
+            skip.pop_back();
+    }
 
     struct Pool {
         std::uint32_t index;
@@ -411,7 +436,7 @@ void AtlasNames::layout(float dt) {
                           spot.point.y < -20 || spot.point.y > screen.height + 20))
             return;
         const AtlasData::Name& n = names[e.index];
-        if (!skip.empty() && lowerAscii(std::string(n.text)) == skip)
+        if (!skip.empty() && lowersTo(n.text, skip))
             return;
         pool.push_back({e.index, spot, rim, e.priority, wanted});
     };
@@ -551,7 +576,8 @@ void AtlasNames::layout(float dt) {
         if (opacity > 0.0f)
             drawn_.push_back({std::string(n.text), n.kind, c.box, p.spot.point, opacity});
     }
-    if (placer_.fading() || waiting)
+    settled_ = !placer_.fading() && !waiting;
+    if (!settled_)
         noteSceneChange();
 }
 

@@ -100,6 +100,9 @@ class AtlasNames : public Node {
     std::vector<Drawn> drawn_;
     std::vector<BatchVertex> corners_;
     long long laidOutFrame_ = -1;
+    // What the last layout was made for, and whether it has come to rest.
+    std::uint64_t layoutKey_ = 0;
+    bool settled_ = false;
     int rasterBudget_ = 0;
     std::uint64_t reservedHash_ = 0;
 };
