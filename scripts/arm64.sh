@@ -54,7 +54,7 @@ cmake --build --preset arm64 -j "$jobs"
 step "cross build"
 
 file -L build-arm64/app/terrabo | grep -q 'ARM aarch64' || fail "build-arm64/app/terrabo: $(file -L build-arm64/app/terrabo)"
-ctest --preset arm64 -j "$jobs"
+bash scripts/ctest_reasons.sh build-arm64 --preset arm64 -j "$jobs"
 step "unit tests under qemu-aarch64-static"
 
 # The arm64 server, emulated, takes a free port and finds Paris in the index.

@@ -24,4 +24,4 @@ index_from=
 [ -f build/server/gazetteer.idx ] && index_from=$PWD/build/server/gazetteer.idx
 cmake --preset asan -DTERRABO_WERROR=ON -DTERRABO_INDEX_FROM="$index_from" >/dev/null
 cmake --build --preset asan -j "$(nproc)"
-ctest --preset asan -j "$(nproc)" "$@"
+bash scripts/ctest_reasons.sh build-asan --preset asan -j "$(nproc)" "$@"

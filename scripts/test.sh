@@ -13,4 +13,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${TERRABO_UNDER_XVFB:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
 fi
 cd build
-ctest --output-on-failure -j "$(nproc)" "$@"
+bash ../scripts/ctest_reasons.sh . --output-on-failure -j "$(nproc)" "$@"

@@ -6,7 +6,6 @@ manager or the phone shell. exits.py APP SERVER [--platform x11|wayland]"""
 import argparse
 import os
 import signal
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -20,13 +19,6 @@ def leave(app, way):
         app.key("ctrl+q")
     else:
         app.close_window()
-        # wlroots' example tool names windows by their place in the list it
-        # was sent, which a loaded compositor may not have sent whole yet.
-        try:
-            return app.proc.wait(10)
-        except subprocess.TimeoutExpired:
-            live.log("the close was asked for a second time")
-            app.close_window()
     return app.end(None)
 
 

@@ -40,9 +40,10 @@ def log(*words):
 
 
 def fail(message, app=None):
-    log("FAIL:", message)
+    # The reason last, where a shortened log still shows it.
     if app is not None:
         app.dump_stderr()
+    log("FAIL:", message)
     sys.exit(1)
 
 
@@ -164,6 +165,7 @@ class App:
         self.proc = _start(args, env=display.env, stdout=subprocess.DEVNULL,
                            stderr=open(self.stderr_path, "w"))
         self.window = None
+        self.closer = None
 
     def find_window(self, timeout=60):
         deadline = time.time() + timeout
@@ -260,8 +262,13 @@ class App:
         """Asks the window to close, as a window manager's close button, or a
         phone shell's overview, does."""
         if self.wayland():
-            return self.display.run("/usr/lib/wlroots/foreign-toplevel", "-c", self.window,
-                                    check=False)
+            # The tool stays connected (-m) until the app has ended: a client
+            # that leaves right after its request may have it dropped unread,
+            # as the compositor can see the hang-up first.
+            self.closer = _start(["/usr/lib/wlroots/foreign-toplevel", "-m", "-c", self.window],
+                                 env=self.display.env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+            return
         self.display.run(sys.executable, os.path.join(os.path.dirname(__file__), "wm_close.py"),
                          self.window)
 
@@ -278,6 +285,11 @@ class App:
             self.proc.kill()
             self.proc.wait()
             fail("the app did not end within %d s" % timeout, self)
+        finally:
+            if self.closer:
+                self.closer.kill()
+                self.closer.wait()
+                self.closer = None
 
     def sanitizer_report(self):
         text = open(self.stderr_path, errors="replace").read()
