@@ -8,14 +8,14 @@
 namespace terrabo {
 
 // One corner of a thick line segment on a sphere: its end and the other end
-// as unit vectors times 32767, and the side of the line it lies on. The
-// vertex shader spreads the corners a fixed number of pixels apart, so the
-// line keeps its width at every zoom (GL ES lines may be one pixel at most).
+// as unit vectors times 32767, each with a fourth value, so that both are
+// two 4-byte aligned attributes (a driver copies misaligned ones at every
+// draw). The vertex shader spreads the corners a fixed number of pixels
+// apart, so the line keeps its width at every zoom (GL ES lines may be one
+// pixel at most).
 struct LineVertex {
-    std::int16_t point[3];
-    std::int16_t other[3];
-    std::int16_t side; // -1 left of the segment, 1 right
-    std::int16_t kind; // picks the colour and width; 4 more at the second end
+    std::int16_t point[4]; // w: the side of the line, -32767 left, 32767 right
+    std::int16_t other[4]; // w: the kind times 4096; 4 more at the second end
 };
 
 // Four corners and six indices a segment; at most 16384 segments, so the

@@ -565,8 +565,9 @@ void Renderer::drawLines(std::span<LineMesh* const> meshes, const Mat4& model,
         gl_.Enable(GL_BLEND);
         gl_.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         gl_.UseProgram(lines_.id);
-        for (GLuint a = 0; a < 3; ++a)
-            gl_.EnableVertexAttribArray(a);
+        gl_.EnableVertexAttribArray(0);
+        gl_.EnableVertexAttribArray(1);
+        gl_.DisableVertexAttribArray(2);
         state_ = State::Lines;
     }
     const LineProgram& p = lines_;
@@ -615,9 +616,8 @@ void Renderer::drawLines(std::span<LineMesh* const> meshes, const Mat4& model,
         }
         gl_.BindBuffer(GL_ARRAY_BUFFER, mesh->vertexBuffer);
         gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->indexBuffer);
-        gl_.VertexAttribPointer(0, 3, GL_SHORT, GL_TRUE, stride, at(offsetof(LineVertex, point)));
-        gl_.VertexAttribPointer(1, 3, GL_SHORT, GL_TRUE, stride, at(offsetof(LineVertex, other)));
-        gl_.VertexAttribPointer(2, 2, GL_SHORT, GL_FALSE, stride, at(offsetof(LineVertex, side)));
+        gl_.VertexAttribPointer(0, 4, GL_SHORT, GL_TRUE, stride, at(offsetof(LineVertex, point)));
+        gl_.VertexAttribPointer(1, 4, GL_SHORT, GL_TRUE, stride, at(offsetof(LineVertex, other)));
         gl_.DrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_SHORT, nullptr);
         ++drawCalls_;
     }

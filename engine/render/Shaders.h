@@ -233,64 +233,63 @@ void main() {
 // more on each side for a soft edge. Lines fade out toward the rim; on the
 // far side they are not drawn.
 inline constexpr const char* kLineVertex = R"(
-ATTRIBUTE vec3 aPosition; // this end, on the unit sphere
-ATTRIBUTE vec3 aNormal;   // the other end
-ATTRIBUTE vec2 aUv;       // x: side (-1 left, 1 right); y: kind, 4 more at the second end
+ATTRIBUTE vec4 aPosition; // this end, on the unit sphere; w: side (-1 left, 1 right)
+ATTRIBUTE vec4 aNormal;   // the other end; w: kind / 8, 4 more at the second end
 uniform mat4 uMvp;        // the unit sphere to clip space
 uniform vec4 uEye;        // the eye in the unit sphere's frame
 uniform vec2 uHalfViewport;
 uniform vec4 uWidth;      // pixels, per kind
-uniform vec4 uColor0;
-uniform vec4 uColor1;
-uniform vec4 uColor2;
-VARYING vec4 vColor;
-VARYING float vEdge;
-VARYING float vHalfWidth;
+// One varying, not a colour and two more: a software rasteriser keeps every
+// varying of every triangle of a frame, and lines are many small triangles.
+// x: pixels from the middle of the line, y: half the width, z: the fade
+// toward the rim, w: the kind.
+VARYING vec4 vLine;
 float facingOf(vec3 p) {
     vec3 toEye = uEye.xyz - p;
     return dot(p, toEye) * inversesqrt(dot(toEye, toEye));
 }
 void main() {
+    vec3 a = aPosition.xyz;
+    vec3 b = aNormal.xyz;
+    float side = aPosition.w;
+    float code = floor(aNormal.w * 8.0 + 0.5);
     // A segment goes whole by its end nearer the rim: were only the far
     // corners moved away, its near half would stretch toward them in a streak.
-    float facing = min(facingOf(aPosition), facingOf(aNormal));
-    vHalfWidth = 0.0;
-    vEdge = 0.0;
-    vColor = vec4(0.0);
+    float facing = min(facingOf(a), facingOf(b));
+    vLine = vec4(0.0);
     if (facing < 0.08) {
         // Out of the clip volume: the far side costs no pixels.
         gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
         return;
     }
-    float second = step(3.5, aUv.y);
-    float kind = aUv.y - 4.0 * second;
-    vec4 clipA = uMvp * vec4(aPosition, 1.0);
-    vec4 clipB = uMvp * vec4(aNormal, 1.0);
+    float second = step(3.5, code);
+    float kind = code - 4.0 * second;
+    vec4 clipA = uMvp * vec4(a, 1.0);
+    vec4 clipB = uMvp * vec4(b, 1.0);
     vec2 d = clipB.xy / clipB.w - clipA.xy / clipA.w;
     d *= uHalfViewport;
     float len = length(d);
     d = len > 0.0001 ? d / len : vec2(1.0, 0.0);
     vec2 across = vec2(-d.y, d.x) * (1.0 - 2.0 * second);
     float width = kind < 0.5 ? uWidth.x : (kind < 1.5 ? uWidth.y : uWidth.z);
-    vec4 colour = kind < 0.5 ? uColor0 : (kind < 1.5 ? uColor1 : uColor2);
     // The soft edge reaches half a pixel past the width; pixels whose centre
     // lies beyond it are never lit, so the quad stops there.
     float reach = 0.5 * width + 0.5;
-    clipA.xy += across * (aUv.x * reach) / uHalfViewport * clipA.w;
+    clipA.xy += across * (side * reach) / uHalfViewport * clipA.w;
     gl_Position = clipA;
-    vEdge = aUv.x * reach;
-    vHalfWidth = 0.5 * width;
-    vColor = colour * clamp((facing - 0.08) * 5.0, 0.0, 1.0);
+    vLine = vec4(side * reach, 0.5 * width, clamp((facing - 0.08) * 5.0, 0.0, 1.0), kind);
 }
 )";
 
 inline constexpr const char* kLineFragment = R"(
 precision mediump float;
-VARYING vec4 vColor;
-VARYING float vEdge;
-VARYING float vHalfWidth;
+uniform vec4 uColor0;     // premultiplied, per kind
+uniform vec4 uColor1;
+uniform vec4 uColor2;
+VARYING vec4 vLine;
 void main() {
-    FRAG_COLOR = vColor * clamp(vHalfWidth + 0.5 - abs(vEdge), 0.0, 1.0);
+    vec4 colour = vLine.w < 0.5 ? uColor0 : (vLine.w < 1.5 ? uColor1 : uColor2);
+    FRAG_COLOR = colour * (vLine.z * clamp(vLine.y + 0.5 - abs(vLine.x), 0.0, 1.0));
 }
 )";
 

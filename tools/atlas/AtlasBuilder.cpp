@@ -200,7 +200,7 @@ std::vector<char> buildAtlas(const std::array<std::vector<Polyline>, kSourceCoun
     // Detail finer than a point or so at the nearest zoom of each level
     // (lineLevelFor) only costs: every segment is two triangles, and a
     // software rasteriser pays for each one however small.
-    constexpr double kTolerance[kLevelCount] = {1.1, 0.45, 0.12, 0.05, 0.02};
+    constexpr double kTolerance[kLevelCount] = {1.1, 0.45, 0.12, 0.05, 0.035};
     // Lines shorter than this are specks at the zoom of the level: left out.
     constexpr double kShortest[kLevelCount] = {2.5, 1.5, 0.2, 0.1, 0};
     // Longer segments would bow off the map's line by more than a fifth of
