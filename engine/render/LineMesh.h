@@ -9,7 +9,7 @@ namespace terrabo {
 
 // One corner of a thick line segment on a sphere: its end and the other end
 // as unit vectors times 32767, each with a fourth value, so that both are
-// two 4-byte aligned attributes (a driver copies misaligned ones at every
+// two 4-byte aligned attributes (a driver may copy misaligned ones at every
 // draw). The vertex shader spreads the corners a fixed number of pixels
 // apart, so the line keeps its width at every zoom (GL ES lines may be one
 // pixel at most).

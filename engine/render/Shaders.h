@@ -239,10 +239,9 @@ uniform mat4 uMvp;        // the unit sphere to clip space
 uniform vec4 uEye;        // the eye in the unit sphere's frame
 uniform vec2 uHalfViewport;
 uniform vec4 uWidth;      // pixels, per kind
-// One varying, not a colour and two more: a software rasteriser keeps every
-// varying of every triangle of a frame, and lines are many small triangles.
-// x: pixels from the middle of the line, y: half the width, z: the fade
-// toward the rim, w: the kind.
+// One varying, not a colour and two more: less to set up and interpolate for
+// each of the many small triangles. x: pixels from the middle of the line,
+// y: half the width, z: the fade toward the rim, w: the kind.
 VARYING vec4 vLine;
 float facingOf(vec3 p) {
     vec3 toEye = uEye.xyz - p;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs one fuzzer for a while: run.sh [pod|history|answer|atlas] [SECONDS]
 # (default pod, 60 s). The model fuzzer is seeded with the generated globe
-# model and a small damaged copy of it, the atlas fuzzer with the start of the
-# built atlas file, the others with the files under seeds/.
+# model and a small damaged copy of it, the atlas fuzzer with a small atlas
+# written below (keep it to the reader's version and levels), the others with
+# the files under seeds/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 name=pod
@@ -38,12 +39,12 @@ case $name in
     python3 - "$corpus/small.atlas" <<'PY'
 import struct, sys
 def point(x, y, z): return struct.pack('<3h', x, y, z)
-levels = struct.pack('<6I', 0, 1, 1, 0, 1, 0)
+levels = struct.pack('<10I', 0, 1, 1, 0, 1, 0, 1, 0, 1, 0)
 chunk = struct.pack('<4f4I', 0, 0, -1, 0.9, 0, 2, 2, 0)
 runs = struct.pack('<IHBB', 0, 2, 0, 0) + struct.pack('<IHBB', 2, 2, 1, 0)
 points = point(0, 0, -32767) + point(-500, 0, -32763) + point(0, 500, -32763) + point(0, 0, -32767)
 names = struct.pack('<iiIIHBB', 4885660, 235220, 2000000, 0, 5, 4, 0)
-head = b'TRBATLAS' + struct.pack('<6I', 1, 1, 2, 4, 1, 5)
+head = b'TRBATLAS' + struct.pack('<6I', 2, 1, 2, 4, 1, 5)
 open(sys.argv[1], 'wb').write(head + levels + chunk + runs + points + names + b'Paris')
 PY
     options=(-max_len=4096)
