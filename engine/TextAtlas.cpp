@@ -1,37 +1,48 @@
 #include "engine/TextAtlas.h"
 
 #include <algorithm>
-#include <cstring>
+#include <atomic>
+#include <utility>
 
 namespace terrabo {
 namespace {
 // Empty pixels between pictures, so filtering never reaches a neighbour.
 constexpr int kGap = 1;
+
+std::uint64_t newGeneration() {
+    static std::atomic<std::uint64_t> next{1};
+    return next++;
+}
 } // namespace
 
-TextAtlas::TextAtlas(int width, int height) {
-    image_.width = std::max(1, width);
-    image_.height = std::max(1, height);
-    image_.rgba.assign(static_cast<std::size_t>(image_.width) * image_.height * 4, 0);
-}
+TextAtlas::TextAtlas(int width, int height)
+    : width_(std::max(1, width)), height_(std::max(1, height)), generation_(newGeneration()) {}
 
 std::optional<TextAtlas::Slot> TextAtlas::add(const Image& picture) {
     const int w = picture.width, h = picture.height;
     if (w <= 0 || h <= 0 || picture.rgba.size() < static_cast<std::size_t>(w) * h * 4 ||
-        w + 2 * kGap > image_.width || h + 2 * kGap > image_.height)
+        w + 2 * kGap > width_ || h + 2 * kGap > height_)
         return std::nullopt;
-    if (rowX_ + w + kGap > image_.width) {
+    if (rowX_ + w + kGap > width_) {
         rowY_ += rowHeight_ + kGap;
         rowX_ = 0;
         rowHeight_ = 0;
     }
-    if (rowY_ + kGap + h + kGap > image_.height)
+    if (rowY_ + kGap + h + kGap > height_)
         return std::nullopt;
     const Slot slot{rowX_ + kGap, rowY_ + kGap, w, h};
+    // The border goes up with the picture: the texture may still hold the
+    // pictures of before the last clear.
+    Patch patch;
+    patch.x = slot.x - kGap;
+    patch.y = slot.y - kGap;
+    patch.width = std::min(w + 2 * kGap, width_ - patch.x);
+    patch.height = h + 2 * kGap;
+    patch.rgba.assign(static_cast<std::size_t>(patch.width) * patch.height * 4, 0);
     for (int row = 0; row < h; ++row) {
         const std::uint8_t* from = picture.rgba.data() + static_cast<std::size_t>(row) * w * 4;
-        std::uint8_t* to = image_.rgba.data() +
-                           (static_cast<std::size_t>(slot.y + row) * image_.width + slot.x) * 4;
+        std::uint8_t* to =
+            patch.rgba.data() + (static_cast<std::size_t>(row + kGap) * patch.width + kGap) * 4;
         for (int x = 0; x < w; ++x, from += 4, to += 4) {
             const unsigned a = from[3];
             for (int c = 0; c < 3; ++c)
@@ -39,6 +50,7 @@ std::optional<TextAtlas::Slot> TextAtlas::add(const Image& picture) {
             to[3] = static_cast<std::uint8_t>(a);
         }
     }
+    patches_.push_back(std::move(patch));
     rowX_ = slot.x + w;
     rowHeight_ = std::max(rowHeight_, h + kGap);
     ++revision_;
@@ -46,13 +58,22 @@ std::optional<TextAtlas::Slot> TextAtlas::add(const Image& picture) {
 }
 
 void TextAtlas::clear() {
-    std::fill(image_.rgba.begin(), image_.rgba.end(), std::uint8_t{0});
+    patches_.clear();
     rowX_ = rowY_ = rowHeight_ = 0;
     ++revision_;
+    generation_ = newGeneration();
+    whole_ = true;
+    lost_ = false;
+}
+
+std::vector<TextAtlas::Patch> TextAtlas::takePatches() {
+    if (!patches_.empty())
+        whole_ = false;
+    return std::exchange(patches_, {});
 }
 
 float TextAtlas::fill() const {
-    return static_cast<float>(rowY_ + rowHeight_) / static_cast<float>(image_.height);
+    return static_cast<float>(rowY_ + rowHeight_) / static_cast<float>(height_);
 }
 
 } // namespace terrabo

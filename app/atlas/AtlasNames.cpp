@@ -334,8 +334,7 @@ const AtlasNames::Raster* AtlasNames::rasterOf(std::uint32_t index, bool& budget
                                                  small_ ? style.size * kSmallType : style.size,
                                                  atlasScale_, kHalo);
     Raster r;
-    const Image& whole = atlas_->image();
-    if (img.empty() || img.width + 2 > whole.width || img.height + 2 > whole.height) {
+    if (img.empty() || img.width + 2 > atlas_->width() || img.height + 2 > atlas_->height()) {
         rasters_[key] = r; // never fits: not asked again
         return nullptr;
     }
@@ -381,9 +380,10 @@ void AtlasNames::layout(float dt) {
         rasters_.clear();
         dots_[0] = dots_[1] = std::nullopt;
     }
-    if (atlasFull_ || atlas_->fill() > 0.9f) {
+    if (atlasFull_ || atlas_->fill() > 0.9f || atlas_->lost()) {
         atlasFull_ = false;
-        // Full: start again with what is on screen, which comes back at once.
+        // Full, or its pictures went with another context: start again with
+        // what is on screen, which comes back at once.
         atlas_->clear();
         rasters_.clear();
         dots_[0] = dots_[1] = std::nullopt;
@@ -534,8 +534,8 @@ void AtlasNames::layout(float dt) {
 
     lastShown_.clear();
     lastOffset_.clear();
-    const float texW = static_cast<float>(atlas_->image().width);
-    const float texH = static_cast<float>(atlas_->image().height);
+    const float texW = static_cast<float>(atlas_->width());
+    const float texH = static_cast<float>(atlas_->height());
     auto quad = [&](Rect r, const TextAtlas::Slot& s, Color3B c, float alpha) {
         // Engine convention: y up.
         const float x0 = r.x, x1 = r.x + r.width;
@@ -591,8 +591,14 @@ void AtlasNames::visit(Renderer* renderer, const Mat4& parentTransform) {
         layout(director.lastDelta());
     }
     static_cast<void>(parentTransform);
-    if (renderer && atlas_)
-        renderer->drawBatch(atlas_->image(), atlas_->revision(), corners_);
+    if (renderer && atlas_) {
+        renderer->drawBatch(*atlas_, corners_);
+        if (atlas_->lost()) {
+            // Drawn again with pictures made afresh.
+            settled_ = false;
+            noteSceneChange();
+        }
+    }
 }
 
 } // namespace terrabo

@@ -46,9 +46,8 @@ Renderer::~Renderer() {
     for (GLuint b : own)
         if (b)
             gl_.DeleteBuffers(1, &b);
-    for (GLuint t : batchTextures_)
-        if (t)
-            gl_.DeleteTextures(1, &t);
+    if (batchTexture_)
+        gl_.DeleteTextures(1, &batchTexture_);
     for (GLuint program : {sprite_.id, unlit_.id, lines_.id, batch_.id})
         if (program)
             gl_.DeleteProgram(program);
@@ -632,8 +631,41 @@ void Renderer::releaseLines(LineMesh& mesh) {
     mesh.indexCount = 0;
 }
 
-void Renderer::drawBatch(const Image& atlas, std::uint64_t revision,
-                         std::span<const BatchVertex> corners) {
+bool Renderer::syncBatchTexture(TextAtlas& atlas) {
+    if (!batchTexture_)
+        gl_.GenTextures(1, &batchTexture_);
+    gl_.ActiveTexture(GL_TEXTURE0);
+    gl_.BindTexture(GL_TEXTURE_2D, batchTexture_);
+    if (batchGeneration_ != atlas.generation()) {
+        if (!atlas.whole()) {
+            // Its first pictures went to another context's texture.
+            atlas.markLost();
+            return false;
+        }
+        batchGeneration_ = atlas.generation();
+        // Whatever the texture still holds from before is never sampled: each
+        // picture comes with its empty border.
+        if (batchWidth_ != atlas.width() || batchHeight_ != atlas.height()) {
+            batchWidth_ = atlas.width();
+            batchHeight_ = atlas.height();
+            gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, batchWidth_, batchHeight_, 0, GL_RGBA,
+                           GL_UNSIGNED_BYTE, nullptr);
+        }
+    }
+    const std::vector<TextAtlas::Patch> patches = atlas.takePatches();
+    if (!patches.empty())
+        gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    for (const TextAtlas::Patch& p : patches)
+        gl_.TexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                          p.rgba.data());
+    return true;
+}
+
+void Renderer::drawBatch(TextAtlas& atlas, std::span<const BatchVertex> corners) {
     if (!drawable_)
         return;
     if (measuring_) {
@@ -641,7 +673,7 @@ void Renderer::drawBatch(const Image& atlas, std::uint64_t revision,
         // only where they are.
         PixelRect bounds;
         Fingerprint f;
-        f.add(&atlas).add(revision);
+        f.add(&atlas).add(atlas.revision());
         for (std::size_t q = 0; q + 3 < corners.size(); q += 4) {
             float x0 = corners[q].x, x1 = x0, y0 = corners[q].y, y1 = y0;
             for (std::size_t i = q; i < q + 4; ++i) {
@@ -656,26 +688,8 @@ void Renderer::drawBatch(const Image& atlas, std::uint64_t revision,
         damageTracker_.add(bounds, f.value());
         return;
     }
-    if (corners.size() < 4 || atlas.empty() || !buildBatchProgram())
+    if (corners.size() < 4 || !buildBatchProgram() || !syncBatchTexture(atlas))
         return;
-    if (!batchTextures_[0])
-        gl_.GenTextures(2, batchTextures_);
-    gl_.ActiveTexture(GL_TEXTURE0);
-    const bool changed = batchImage_ != &atlas || batchRevision_ != revision;
-    if (changed)
-        batchTexture_ ^= 1;
-    gl_.BindTexture(GL_TEXTURE_2D, batchTextures_[batchTexture_]);
-    if (changed) {
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, atlas.width, atlas.height, 0, GL_RGBA,
-                       GL_UNSIGNED_BYTE, atlas.rgba.data());
-        batchImage_ = &atlas;
-        batchRevision_ = revision;
-    }
     if (state_ != State::Batch) {
         gl_.Disable(GL_DEPTH_TEST);
         gl_.Disable(GL_CULL_FACE);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ImageCache.h"
+#include "engine/TextAtlas.h"
 #include "engine/math/Mat4.h"
 #include "engine/render/Damage.h"
 #include "engine/render/LineMesh.h"
@@ -91,10 +92,9 @@ class Renderer {
     // Gives back the GPU copy of a line mesh.
     void releaseLines(LineMesh& mesh);
 
-    // Quads (four corners each, in points) textured from one image, in one
-    // draw. The image goes to the GPU again whenever its revision changes.
-    void drawBatch(const Image& atlas, std::uint64_t revision,
-                   std::span<const BatchVertex> corners);
+    // Quads (four corners each, in points) textured from a text atlas, in
+    // one draw. Its new pictures are uploaded on the way.
+    void drawBatch(TextAtlas& atlas, std::span<const BatchVertex> corners);
 
     // Frees the GPU copies of images nobody holds any more; pictures still
     // held keep theirs.
@@ -178,10 +178,10 @@ class Renderer {
     bool linesFailed_ = false, batchFailed_ = false;
     // Two, taking turns: a new picture goes into the one the last frame did
     // not draw from, so the upload need not wait for that frame.
-    unsigned batchTextures_[2] = {};
-    int batchTexture_ = 0;
-    const Image* batchImage_ = nullptr;
-    std::uint64_t batchRevision_ = 0;
+    bool syncBatchTexture(TextAtlas& atlas);
+    unsigned batchTexture_ = 0;
+    int batchWidth_ = 0, batchHeight_ = 0;
+    std::uint64_t batchGeneration_ = 0;
     std::vector<std::uint16_t> batchIndices_;
     TextureCache textures_;
     unsigned quadBuffer_ = 0;

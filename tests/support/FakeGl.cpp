@@ -204,6 +204,19 @@ struct FakeGlCalls {
                 ++gl().textureUploads;
             gl().levelUploads.push_back({texture, level, width, height, internalFormat});
         };
+        api.TexSubImage2D = [](GLenum, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
+                               GLenum, GLenum, const void* pixels) {
+            const GLuint texture = gl().boundTexture_;
+            auto& levels = gl().textureState_[texture].levels;
+            if (!texture || !levels.count(level))
+                complain("pixels into a texture level that was never made");
+            else if (x < 0 || y < 0 || width < 0 || height < 0 || x + width > levels[level].first ||
+                     y + height > levels[level].second)
+                complain("pixels outside the texture");
+            if (!pixels)
+                complain("a sub-image with no pixels");
+            gl().subImages.push_back({texture, x, y, width, height});
+        };
         api.TexParameteri = [](GLenum, GLenum name, GLint value) {
             auto& t = gl().textureState_[gl().boundTexture_];
             if (name == GL_TEXTURE_MIN_FILTER)

@@ -70,6 +70,12 @@ class FakeGl {
         GLint internalFormat = 0;
     };
     int textureUploads = 0; // level 0 of a texture
+    struct SubImage {
+        GLuint texture = 0;
+        GLint x = 0, y = 0;
+        GLsizei width = 0, height = 0;
+    };
+    std::vector<SubImage> subImages;
     std::vector<LevelUpload> levelUploads;
     int generatedMipmaps = 0;
     std::map<GLuint, std::uintptr_t> attributeOffsets; // by attribute index, last pointed

@@ -1,7 +1,8 @@
 // Lines and the names' batch through the renderer, on a fake GL ES 2.0 and
-// 3.0: 16-bit indices within their buffers, one upload of the names' texture
-// per change, and partial frames that leave a still picture alone.
+// 3.0: 16-bit indices within their buffers, each name's picture uploaded once,
+// and partial frames that leave a still picture alone.
 #include "FakeGl.h"
+#include "engine/TextAtlas.h"
 #include "engine/render/Renderer.h"
 #include "platform/Log.h"
 
@@ -29,25 +30,25 @@ class LinesAndNamesDraw : public testing::TestWithParam<int> {
         }
     }
     void frame(std::vector<LineMesh*> meshes, const std::vector<BatchVertex>& names,
-               const Image& atlas, std::uint64_t revision) {
+               TextAtlas& atlas) {
         renderer->beginFrame(640, 960, {320, 480});
         renderer->beginMeasure({0, 0, 0, 1});
         if (renderer->measuring())
-            draw(meshes, names, atlas, revision);
+            draw(meshes, names, atlas);
         renderer->endMeasure();
         if (!renderer->nothingToDraw())
-            draw(meshes, names, atlas, revision);
+            draw(meshes, names, atlas);
         renderer->endFrame();
     }
     void draw(std::vector<LineMesh*> meshes, const std::vector<BatchVertex>& names,
-              const Image& atlas, std::uint64_t revision) {
+              TextAtlas& atlas) {
         const Mat4 projection = Mat4::perspective(60, 320.0f / 480, 0.5f, 1000);
         renderer->begin3D(projection, Mat4::translation({0, 0, 5}).rigidInverse(), {});
         LineStyle style;
         style.radius = 1.45f;
         renderer->drawLines(meshes, Mat4::translation({0, 0, -5}), style, meshes.size());
         renderer->end3D();
-        renderer->drawBatch(atlas, revision, names);
+        renderer->drawBatch(atlas, names);
     }
 };
 
@@ -61,8 +62,8 @@ TEST_P(LinesAndNamesDraw, LinesStayWithinSixteenBitIndices) {
     for (std::uint16_t i : over.indices)
         ASSERT_LT(i, over.vertices.size());
 
-    Image atlas;
-    frame({&full, &over}, {}, atlas, 1);
+    TextAtlas atlas(64, 64);
+    frame({&full, &over}, {}, atlas);
     int lineDraws = 0;
     for (const auto& d : gl.draws)
         if (d.indexed) {
@@ -81,10 +82,17 @@ TEST_P(LinesAndNamesDraw, LinesStayWithinSixteenBitIndices) {
     EXPECT_FALSE(full.inGpu());
 }
 
-TEST_P(LinesAndNamesDraw, NamesGoToTheGpuOncePerChangeAndAStillFrameDrawsNothing) {
-    Image atlas;
-    atlas.width = atlas.height = 64;
-    atlas.rgba.assign(64 * 64 * 4, 255);
+Image picture(int width, int height) {
+    Image img;
+    img.width = width;
+    img.height = height;
+    img.rgba.assign(static_cast<std::size_t>(width) * height * 4, 255);
+    return img;
+}
+
+TEST_P(LinesAndNamesDraw, EachPictureGoesToTheGpuOnceAndAStillFrameDrawsNothing) {
+    TextAtlas atlas(64, 64);
+    ASSERT_TRUE(atlas.add(picture(10, 5)));
     auto quad = [](float x) {
         std::vector<BatchVertex> q;
         for (auto [dx, dy] : {std::pair{0, 0}, {20, 0}, {20, 10}, {0, 10}})
@@ -92,19 +100,52 @@ TEST_P(LinesAndNamesDraw, NamesGoToTheGpuOncePerChangeAndAStillFrameDrawsNothing
         return q;
     };
     renderer->setBufferAge(1);
-    frame({}, quad(10), atlas, 1);
+    frame({}, quad(10), atlas);
     EXPECT_EQ(gl.textureUploads, 1);
+    ASSERT_EQ(gl.subImages.size(), 1u);
+    // The picture with its empty border, which hides what an earlier
+    // picture left in the texture.
+    EXPECT_EQ(gl.subImages[0].width, 12);
+    EXPECT_EQ(gl.subImages[0].height, 7);
     const auto drawsBefore = gl.draws.size();
-    frame({}, quad(10), atlas, 1);
+    frame({}, quad(10), atlas);
     EXPECT_EQ(gl.draws.size(), drawsBefore) << "a still frame drew";
-    EXPECT_EQ(gl.textureUploads, 1);
     // A name moved: only its old and new place are drawn again.
-    frame({}, quad(40), atlas, 1);
+    frame({}, quad(40), atlas);
     EXPECT_TRUE(gl.scissorOn() || gl.draws.size() > drawsBefore);
     EXPECT_LT(renderer->drawnRegion().width, 640);
+    EXPECT_EQ(gl.subImages.size(), 1u);
+    ASSERT_TRUE(atlas.add(picture(8, 8)));
+    frame({}, quad(40), atlas);
+    EXPECT_EQ(gl.subImages.size(), 2u);
+    // Cleared and filled again: the same texture, only the new pictures.
+    atlas.clear();
+    ASSERT_TRUE(atlas.add(picture(30, 6)));
+    frame({}, quad(40), atlas);
     EXPECT_EQ(gl.textureUploads, 1);
-    frame({}, quad(40), atlas, 2);
-    EXPECT_EQ(gl.textureUploads, 2);
+    EXPECT_EQ(gl.subImages.size(), 3u);
+    EXPECT_FALSE(atlas.lost());
+    EXPECT_TRUE(gl.misuse.empty()) << gl.misuse.front();
+}
+
+TEST_P(LinesAndNamesDraw, ANewContextCannotHaveThePicturesAndMarksTheAtlasLost) {
+    TextAtlas atlas(64, 64);
+    ASSERT_TRUE(atlas.add(picture(10, 5)));
+    const std::vector<BatchVertex> names{{0, 0, {255, 255, 255, 255}, 0, 0},
+                                         {9, 0, {255, 255, 255, 255}, 0, 0},
+                                         {9, 9, {255, 255, 255, 255}, 0, 0},
+                                         {0, 9, {255, 255, 255, 255}, 0, 0}};
+    frame({}, names, atlas);
+    EXPECT_EQ(gl.drawsOf(true), 1);
+    renderer.emplace(gl.api);
+    frame({}, names, atlas);
+    EXPECT_EQ(gl.drawsOf(true), 1) << "drawn from an empty texture";
+    EXPECT_TRUE(atlas.lost());
+    atlas.clear();
+    ASSERT_TRUE(atlas.add(picture(10, 5)));
+    frame({}, names, atlas);
+    EXPECT_EQ(gl.drawsOf(true), 2);
+    EXPECT_FALSE(atlas.lost());
     EXPECT_TRUE(gl.misuse.empty()) << gl.misuse.front();
 }
 
