@@ -280,8 +280,11 @@ def main():
 
     try:
         for run in range(args.runs):
+            # Which build goes first alternates: the one after another's run
+            # may find the display server still busy with it.
+            order = list(builds.items())[::-1 if run % 2 else 1]
             for screen in screens:
-                for key, build in builds.items():
+                for key, build in order:
                     docs = os.path.join(work, key)
                     if not args.skip_frames:
                         wall, cpu = scripted_frames(build, screen, docs, script)
@@ -292,7 +295,7 @@ def main():
                     for metric, value in results.items():
                         add(key, screen, metric, value)
             for spec in lives:
-                for key, build in builds.items():
+                for key, build in order:
                     label, results = live(build, spec[0], os.path.join(work, key), args.settle, args.window,
                                           lookup)
                     for metric, value in results.items():
@@ -305,7 +308,7 @@ def main():
         xvfb.wait()
         shutil.rmtree(work, ignore_errors=True)
 
-    print(f"old: {args.old}\nnew: {args.new}\nmedians of {args.runs}, interleaved, one Xvfb\n")
+    print(f"old: {args.old}\nnew: {args.new}\nmedians of {args.runs}, interleaved, each first in turn, one Xvfb\n")
     print("| screen | measure | old | new | new / old |")
     print("|---|---|---:|---:|---:|")
     for (screen, metric), by in samples.items():
