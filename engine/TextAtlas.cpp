@@ -38,16 +38,16 @@ std::optional<TextAtlas::Slot> TextAtlas::add(const Image& picture) {
     patch.y = slot.y - kGap;
     patch.width = std::min(w + 2 * kGap, width_ - patch.x);
     patch.height = h + 2 * kGap;
-    patch.rgba.assign(static_cast<std::size_t>(patch.width) * patch.height * 4, 0);
+    patch.greyAlpha.assign(static_cast<std::size_t>(patch.width) * patch.height * 2, 0);
     for (int row = 0; row < h; ++row) {
         const std::uint8_t* from = picture.rgba.data() + static_cast<std::size_t>(row) * w * 4;
-        std::uint8_t* to =
-            patch.rgba.data() + (static_cast<std::size_t>(row + kGap) * patch.width + kGap) * 4;
-        for (int x = 0; x < w; ++x, from += 4, to += 4) {
+        std::uint8_t* to = patch.greyAlpha.data() +
+                           (static_cast<std::size_t>(row + kGap) * patch.width + kGap) * 2;
+        for (int x = 0; x < w; ++x, from += 4, to += 2) {
             const unsigned a = from[3];
-            for (int c = 0; c < 3; ++c)
-                to[c] = static_cast<std::uint8_t>((from[c] * a + 127) / 255);
-            to[3] = static_cast<std::uint8_t>(a);
+            const unsigned grey = (from[0] * 77u + from[1] * 150u + from[2] * 29u + 128u) >> 8;
+            to[0] = static_cast<std::uint8_t>((grey * a + 127) / 255);
+            to[1] = static_cast<std::uint8_t>(a);
         }
     }
     patches_.push_back(std::move(patch));

@@ -9,8 +9,10 @@
 namespace terrabo {
 
 // Pictures of text packed into one texture in rows, premultiplied, so that
-// many can be drawn in one batch. Nothing is ever moved: when it is full the
-// owner clears it and adds what it still needs.
+// many can be drawn in one batch. The pictures are grey (light letters, a dark
+// halo) and each quad brings its colour, so a pixel is two bytes: grey and
+// coverage. Nothing is ever moved: when it is full the owner clears it and
+// adds what it still needs.
 // The pixels are kept on the GPU alone: a picture waits here as a patch until
 // the renderer has uploaded it. A renderer that comes later (a new context)
 // cannot have them, so it marks the atlas lost and the owner starts again.
@@ -32,10 +34,11 @@ class TextAtlas {
     // The share of the rows used, from 0 to 1.
     float fill() const;
 
-    // A picture on its way to the GPU, with the empty border around it.
+    // A picture on its way to the GPU, with the empty border around it:
+    // grey and coverage, premultiplied, a row after another.
     struct Patch {
         int x = 0, y = 0, width = 0, height = 0;
-        std::vector<std::uint8_t> rgba;
+        std::vector<std::uint8_t> greyAlpha;
     };
     // Names the pixels since the last clear, different in every atlas.
     std::uint64_t generation() const { return generation_; }

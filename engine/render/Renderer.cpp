@@ -652,16 +652,16 @@ bool Renderer::syncBatchTexture(TextAtlas& atlas) {
             gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, batchWidth_, batchHeight_, 0, GL_RGBA,
-                           GL_UNSIGNED_BYTE, nullptr);
+            gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, batchWidth_, batchHeight_, 0,
+                           GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, nullptr);
         }
     }
     const std::vector<TextAtlas::Patch> patches = atlas.takePatches();
     if (!patches.empty())
-        gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 2);
     for (const TextAtlas::Patch& p : patches)
-        gl_.TexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                          p.rgba.data());
+        gl_.TexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, p.width, p.height, GL_LUMINANCE_ALPHA,
+                          GL_UNSIGNED_BYTE, p.greyAlpha.data());
     return true;
 }
 

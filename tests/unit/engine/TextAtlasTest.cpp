@@ -1,5 +1,5 @@
 // The text atlas packs pictures in rows and hands each one over once,
-// premultiplied, inside an empty border.
+// grey and premultiplied, inside an empty border.
 #include "engine/TextAtlas.h"
 
 #include <gtest/gtest.h>
@@ -59,10 +59,10 @@ TEST(TextAtlas, HandsEachPictureOverOncePremultipliedInAnEmptyBorder) {
     ASSERT_EQ(p.height, 3);
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
-            const std::uint8_t* px = &p.rgba[static_cast<std::size_t>(y * p.width + x) * 4];
+            const std::uint8_t* px = &p.greyAlpha[static_cast<std::size_t>(y * p.width + x) * 2];
             const bool inside = y == 1 && (x == 1 || x == 2);
             EXPECT_EQ(px[0], inside ? 100 : 0) << x << "," << y;
-            EXPECT_EQ(px[3], inside ? 128 : 0) << x << "," << y;
+            EXPECT_EQ(px[1], inside ? 128 : 0) << x << "," << y;
         }
     EXPECT_FALSE(atlas.whole()) << "a picture has left";
     EXPECT_TRUE(atlas.takePatches().empty());
