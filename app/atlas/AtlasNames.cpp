@@ -64,6 +64,22 @@ constexpr std::size_t kMaxTried = 160;
 // Names rasterised in one frame at most: the rest wait a frame or two.
 constexpr int kRasterBudget = 10;
 
+// The font and size of a name, smaller and closer set on a small globe.
+struct Type {
+    std::string font;
+    float size;
+};
+Type typeOf(const AtlasData::Name& n, bool small) {
+    const Style style = styleOf(n);
+    Type t{style.font, style.size};
+    if (small) {
+        t.size *= kSmallType;
+        if (auto at = t.font.find(":spaced"); at != std::string::npos)
+            t.font.erase(at, 7);
+    }
+    return t;
+}
+
 float dot(Vec3 a, Vec3 b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
@@ -312,41 +328,49 @@ void AtlasNames::update(float) {
     }
 }
 
-const AtlasNames::Raster* AtlasNames::rasterOf(std::uint32_t index, bool& budget) {
-    const std::uint64_t key = std::uint64_t{index} * 2 + (small_ ? 1 : 0);
-    if (auto it = rasters_.find(key); it != rasters_.end())
-        return it->second.ok ? &it->second : nullptr;
-    if (!budget)
-        return nullptr;
+std::uint64_t AtlasNames::keyOf(std::uint32_t index) const {
+    return std::uint64_t{index} * 2 + (small_ ? 1 : 0);
+}
+
+Size AtlasNames::sizeOf(std::uint32_t index) {
+    const std::uint64_t key = keyOf(index);
+    if (auto it = sizes_.find(key); it != sizes_.end())
+        return it->second;
     TextRasterizer* rasterizer = Director::shared().textRasterizer();
     if (!rasterizer || !atlas_)
+        return {};
+    const AtlasData::Name& n = data_->names()[index];
+    const Type type = typeOf(n, small_);
+    const Image box =
+        rasterizer->measureOutlined(std::string(n.text), type.font, type.size, atlasScale_, kHalo);
+    Size size;
+    // A picture larger than the atlas is never drawn.
+    if (!box.empty() && box.width + 2 <= atlas_->width() && box.height + 2 <= atlas_->height())
+        size = {box.width / atlasScale_, box.height / atlasScale_};
+    return sizes_[key] = size;
+}
+
+const TextAtlas::Slot* AtlasNames::rasterOf(std::uint32_t index, bool& budget) {
+    const std::uint64_t key = keyOf(index);
+    if (auto it = rasters_.find(key); it != rasters_.end())
+        return &it->second;
+    TextRasterizer* rasterizer = Director::shared().textRasterizer();
+    if (!budget || !rasterizer || !atlas_)
         return nullptr;
     if (--rasterBudget_ <= 0)
         budget = false;
     const AtlasData::Name& n = data_->names()[index];
-    const Style style = styleOf(n);
-    // A small globe takes smaller, closer set names.
-    std::string font = style.font;
-    if (small_)
-        if (auto at = font.find(":spaced"); at != std::string::npos)
-            font.erase(at, 7);
-    const Image img = rasterizer->renderOutlined(std::string(n.text), font,
-                                                 small_ ? style.size * kSmallType : style.size,
-                                                 atlasScale_, kHalo);
-    Raster r;
+    const Type type = typeOf(n, small_);
+    const Image img =
+        rasterizer->renderOutlined(std::string(n.text), type.font, type.size, atlasScale_, kHalo);
     if (img.empty() || img.width + 2 > atlas_->width() || img.height + 2 > atlas_->height()) {
-        rasters_[key] = r; // never fits: not asked again
+        sizes_[key] = {}; // larger than measured, and than the atlas: never drawn
         return nullptr;
     }
-    if (auto slot = atlas_->add(img)) {
-        r.slot = *slot;
-        r.size = {img.width / atlasScale_, img.height / atlasScale_};
-        r.ok = true;
-    } else {
-        atlasFull_ = true; // cleared before the next frame
-        return nullptr;
-    }
-    return &(rasters_[key] = r);
+    if (auto slot = atlas_->add(img))
+        return &(rasters_[key] = *slot);
+    atlasFull_ = true; // cleared before the next frame
+    return nullptr;
 }
 
 void AtlasNames::layout(float dt) {
@@ -378,6 +402,7 @@ void AtlasNames::layout(float dt) {
         atlas_ = std::make_unique<TextAtlas>(side, side);
         atlasScale_ = scale;
         rasters_.clear();
+        sizes_.clear();
         dots_[0] = dots_[1] = std::nullopt;
     }
     if (atlasFull_ || atlas_->fill() > 0.9f || atlas_->lost()) {
@@ -462,25 +487,23 @@ void AtlasNames::layout(float dt) {
         }
     }
 
-    bool budget = true;
     std::vector<LabelPlacer::Candidate> candidates;
     std::vector<std::size_t> fromPool;
-    bool waiting = false;
+    // Placed by their measured size: only the names that win a place are drawn
+    // into the atlas.
+    std::vector<Size> sizes(pool.size());
     for (std::size_t i = 0; i < pool.size(); ++i) {
         const Pool& p = pool[i];
-        const Raster* r = rasterOf(p.index, budget);
-        if (!r) {
-            // Its turn comes in a later frame, unless it can never be drawn.
-            waiting = waiting || !rasters_.count(std::uint64_t{p.index} * 2 + (small_ ? 1 : 0));
+        sizes[i] = sizeOf(p.index);
+        if (sizes[i].width <= 0)
             continue;
-        }
         const AtlasData::Name& n = names[p.index];
         const Vec2 a = p.spot.point;
         // Where the name may go, best first: a settlement's beside its dot,
         // right then left; an area's on its label point, else just above or below.
         Rect boxes[7];
         int count = 0;
-        const float w = r->size.width, h = r->size.height;
+        const float w = sizes[i].width, h = sizes[i].height;
         if (isSettlement(n.kind)) {
             const float dotR = kDotRadius[n.kind == NameKind::Capital ? 0 : 1];
             boxes[count++] = {a.x - dotR, a.y - h * 0.5f, dotR * 2 + kDotGap + w, h};
@@ -550,16 +573,23 @@ void AtlasNames::layout(float dt) {
         const BatchVertex tl{x0, y1, {ch(c.r), ch(c.g), ch(c.b), a8}, u0, v0};
         corners_.insert(corners_.end(), {bl, br, tr, tl});
     };
+    bool budget = true, waiting = false;
     for (const LabelPlacer::Shown& s : shown) {
-        const Pool& p = pool[fromPool[s.candidate]];
+        const std::size_t i = fromPool[s.candidate];
+        const Pool& p = pool[i];
         const LabelPlacer::Candidate& c = candidates[s.candidate];
         const AtlasData::Name& n = names[p.index];
-        const Raster& r = rasters_[std::uint64_t{p.index} * 2 + (small_ ? 1 : 0)];
-        const Style style = styleOf(n);
-        const float opacity = s.opacity * p.rim;
         lastShown_.push_back(p.index);
         lastOffset_[p.index] = {c.box.x - p.spot.point.x, c.box.y - p.spot.point.y};
-        Rect text{c.box.x, c.box.y, r.size.width, r.size.height};
+        const TextAtlas::Slot* slot = rasterOf(p.index, budget);
+        if (!slot) {
+            // Drawn in a later frame.
+            waiting = true;
+            continue;
+        }
+        const Style style = styleOf(n);
+        const float opacity = s.opacity * p.rim;
+        Rect text{c.box.x, c.box.y, sizes[i].width, sizes[i].height};
         if (isSettlement(n.kind)) {
             const int which = n.kind == NameKind::Capital ? 0 : 1;
             const float dotR = kDotRadius[which];
@@ -572,7 +602,7 @@ void AtlasNames::layout(float dt) {
                      *dots_[which], {255, 255, 255}, opacity);
             }
         }
-        quad(text, r.slot, style.color, opacity);
+        quad(text, *slot, style.color, opacity);
         if (opacity > 0.0f)
             drawn_.push_back({std::string(n.text), n.kind, c.box, p.spot.point, opacity});
     }

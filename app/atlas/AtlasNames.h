@@ -66,15 +66,14 @@ class AtlasNames : public Node {
         float priority = 0;
         std::uint32_t index = 0;
     };
-    struct Raster {
-        TextAtlas::Slot slot;
-        Size size; // points
-        bool ok = false;
-    };
     void load();
     int levelFor() const;
     void layout(float dt);
-    const Raster* rasterOf(std::uint32_t name, bool& budget);
+    // By name and size: name * 2, plus one for a small globe's type.
+    std::uint64_t keyOf(std::uint32_t name) const;
+    // Points; zero for a name that can never be drawn.
+    Size sizeOf(std::uint32_t name);
+    const TextAtlas::Slot* rasterOf(std::uint32_t name, bool& budget);
 
     std::string path_;
     bool loaded_ = false;
@@ -89,8 +88,8 @@ class AtlasNames : public Node {
     LabelPlacer placer_;
     std::unique_ptr<TextAtlas> atlas_;
     float atlasScale_ = 0;
-    // By name and size: name * 2, plus one for a small globe's type.
-    std::unordered_map<std::uint64_t, Raster> rasters_;
+    std::unordered_map<std::uint64_t, TextAtlas::Slot> rasters_;
+    std::unordered_map<std::uint64_t, Size> sizes_;
     bool small_ = false;
     std::optional<TextAtlas::Slot> dots_[2];
     // The names on screen after the last frame, with where their box lay

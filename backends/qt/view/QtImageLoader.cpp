@@ -29,6 +29,45 @@ Image fromQImage(const QImage& source) {
     return image;
 }
 
+// A line of text as it will be drawn: its font, its letters and its box.
+struct TextSetting {
+    QFont font;
+    QString text;
+    double rim = 0;
+    int pad = 0, width = 1, height = 1;
+    double ascent = 0;
+};
+
+TextSetting settingOf(const std::string& utf8Text, const std::string& fontName, float pointSize,
+                      float scale, float outline) {
+    // "Family:word:word", the words from bold, italic, upper (capitals) and
+    // spaced (letters set apart), as the globe's names are styled.
+    const QStringList words = QString::fromStdString(fontName).split(u':');
+    TextSetting t;
+    t.font = QFont(words.front());
+    // Points as the engine means them: one point is one logical pixel.
+    t.font.setPixelSize(std::max(1, static_cast<int>(std::lround(pointSize * scale))));
+    t.text = QString::fromUtf8(utf8Text.data(), static_cast<qsizetype>(utf8Text.size()));
+    for (const QString& word : words.mid(1)) {
+        if (word == u"bold")
+            t.font.setWeight(QFont::DemiBold);
+        else if (word == u"italic")
+            t.font.setItalic(true);
+        else if (word == u"upper")
+            t.text = t.text.toUpper();
+        else if (word == u"spaced")
+            t.font.setLetterSpacing(QFont::PercentageSpacing, 112);
+    }
+    const QFontMetricsF metrics(t.font);
+    t.rim = std::max(0.0, static_cast<double>(outline) * scale);
+    t.pad = static_cast<int>(std::ceil(t.rim));
+    t.width =
+        std::max(1, static_cast<int>(std::ceil(metrics.horizontalAdvance(t.text)))) + 2 * t.pad;
+    t.height = std::max(1, static_cast<int>(std::ceil(metrics.height()))) + 2 * t.pad;
+    t.ascent = metrics.ascent();
+    return t;
+}
+
 } // namespace
 
 std::optional<Image> QtImageLoader::load(const std::string& fileName) {
@@ -77,50 +116,37 @@ Image QtTextRasterizer::render(const std::string& utf8Text, const std::string& f
     return renderOutlined(utf8Text, fontName, pointSize, scale, 0.0f);
 }
 
+Image QtTextRasterizer::measureOutlined(const std::string& utf8Text, const std::string& fontName,
+                                        float pointSize, float scale, float outline) {
+    const TextSetting t = settingOf(utf8Text, fontName, pointSize, scale, outline);
+    Image image;
+    image.width = t.width;
+    image.height = t.height;
+    return image;
+}
+
 Image QtTextRasterizer::renderOutlined(const std::string& utf8Text, const std::string& fontName,
                                        float pointSize, float scale, float outline) {
-    // "Family:word:word", the words from bold, italic, upper (capitals) and
-    // spaced (letters set apart), as the globe's names are styled.
-    const QStringList words = QString::fromStdString(fontName).split(u':');
-    QFont font(words.front());
-    // Points as the engine means them: one point is one logical pixel.
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(pointSize * scale))));
-    QString text = QString::fromUtf8(utf8Text.data(), static_cast<qsizetype>(utf8Text.size()));
-    for (const QString& word : words.mid(1)) {
-        if (word == u"bold")
-            font.setWeight(QFont::DemiBold);
-        else if (word == u"italic")
-            font.setItalic(true);
-        else if (word == u"upper")
-            text = text.toUpper();
-        else if (word == u"spaced")
-            font.setLetterSpacing(QFont::PercentageSpacing, 112);
-    }
-    const QFontMetricsF metrics(font);
-    const double rim = std::max(0.0, static_cast<double>(outline) * scale);
-    const int pad = static_cast<int>(std::ceil(rim));
-    const int width =
-        std::max(1, static_cast<int>(std::ceil(metrics.horizontalAdvance(text)))) + 2 * pad;
-    const int height = std::max(1, static_cast<int>(std::ceil(metrics.height()))) + 2 * pad;
-    QImage canvas(width, height, QImage::Format_RGBA8888);
+    const TextSetting t = settingOf(utf8Text, fontName, pointSize, scale, outline);
+    QImage canvas(t.width, t.height, QImage::Format_RGBA8888);
     canvas.fill(Qt::transparent);
     {
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        const QPointF baseline(pad, pad + metrics.ascent());
-        if (rim > 0) {
+        const QPointF baseline(t.pad, t.pad + t.ascent);
+        if (t.rim > 0) {
             // Stroke first, then the glyphs over it: the outline only widens
             // the letters outward, it never thins them.
             painter.setRenderHint(QPainter::Antialiasing);
             QPainterPath glyphs;
-            glyphs.addText(baseline, font, text);
-            QPen pen(QColor(0, 0, 0, 220), 2 * rim, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            glyphs.addText(baseline, t.font, t.text);
+            QPen pen(QColor(0, 0, 0, 220), 2 * t.rim, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
             painter.strokePath(glyphs, pen);
             painter.fillPath(glyphs, Qt::white);
         } else {
-            painter.setFont(font);
+            painter.setFont(t.font);
             painter.setPen(Qt::white);
-            painter.drawText(baseline, text);
+            painter.drawText(baseline, t.text);
         }
     }
     return fromQImage(canvas);

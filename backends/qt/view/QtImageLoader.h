@@ -26,6 +26,8 @@ class QtTextRasterizer final : public TextRasterizer {
                  float scale) override;
     Image renderOutlined(const std::string& utf8Text, const std::string& fontName, float pointSize,
                          float scale, float outline) override;
+    Image measureOutlined(const std::string& utf8Text, const std::string& fontName, float pointSize,
+                          float scale, float outline) override;
 };
 
 } // namespace terrabo

@@ -70,5 +70,28 @@ TEST(LabelText, NoOutlineDrawsAsBefore) {
     EXPECT_EQ(plain.rgba, zero.rgba);
 }
 
+// Names are placed by their measured size and drawn later: the two must agree.
+TEST(LabelText, MeasuredSizeIsTheDrawnSize) {
+    test::qtApp();
+    QtTextRasterizer rasterizer;
+    const struct {
+        const char* text;
+        const char* font;
+    } cases[] = {
+        {"Bay of Biscay", "Arial:italic"},
+        {"France", "Arial:bold:upper:spaced"},
+        {"Tōkyō", "Arial:bold"},
+        {"東京", "Arial"},
+    };
+    for (const auto& c : cases)
+        for (const float scale : {1.0f, 2.0f}) {
+            const Image drawn = rasterizer.renderOutlined(c.text, c.font, 10.5f, scale, 1.2f);
+            const Image measured = rasterizer.measureOutlined(c.text, c.font, 10.5f, scale, 1.2f);
+            EXPECT_EQ(measured.width, drawn.width) << c.text << " at " << scale;
+            EXPECT_EQ(measured.height, drawn.height) << c.text << " at " << scale;
+            EXPECT_TRUE(measured.rgba.empty());
+        }
+}
+
 } // namespace
 } // namespace terrabo
