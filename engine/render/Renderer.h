@@ -176,8 +176,8 @@ class Renderer {
     LineProgram lines_;
     BatchProgram batch_;
     bool linesFailed_ = false, batchFailed_ = false;
-    // Two, taking turns: a new picture goes into the one the last frame did
-    // not draw from, so the upload need not wait for that frame.
+    // The names' texture, filled picture by picture, and the atlas
+    // generation it holds; false when it cannot be made whole.
     bool syncBatchTexture(TextAtlas& atlas);
     unsigned batchTexture_ = 0;
     int batchWidth_ = 0, batchHeight_ = 0;
