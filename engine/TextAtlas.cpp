@@ -18,10 +18,13 @@ std::uint64_t newGeneration() {
 TextAtlas::TextAtlas(int width, int height)
     : width_(std::max(1, width)), height_(std::max(1, height)), generation_(newGeneration()) {}
 
+bool TextAtlas::holds(int width, int height) const {
+    return width > 0 && height > 0 && width + 2 * kGap <= width_ && height + 2 * kGap <= height_;
+}
+
 std::optional<TextAtlas::Slot> TextAtlas::add(const Image& picture) {
     const int w = picture.width, h = picture.height;
-    if (w <= 0 || h <= 0 || picture.rgba.size() < static_cast<std::size_t>(w) * h * 4 ||
-        w + 2 * kGap > width_ || h + 2 * kGap > height_)
+    if (!holds(w, h) || picture.rgba.size() < static_cast<std::size_t>(w) * h * 4)
         return std::nullopt;
     if (rowX_ + w + kGap > width_) {
         rowY_ += rowHeight_ + kGap;

@@ -23,6 +23,8 @@ class TextAtlas {
     struct Slot {
         int x = 0, y = 0, width = 0, height = 0;
     };
+    // Whether a picture of this size fits in an empty atlas.
+    bool holds(int width, int height) const;
     // Where the picture went; nothing when it does not fit.
     std::optional<Slot> add(const Image& picture);
     void clear();

@@ -345,7 +345,7 @@ Size AtlasNames::sizeOf(std::uint32_t index) {
         rasterizer->measureOutlined(std::string(n.text), type.font, type.size, atlasScale_, kHalo);
     Size size;
     // A picture larger than the atlas is never drawn.
-    if (!box.empty() && box.width + 2 <= atlas_->width() && box.height + 2 <= atlas_->height())
+    if (atlas_->holds(box.width, box.height))
         size = {box.width / atlasScale_, box.height / atlasScale_};
     return sizes_[key] = size;
 }
@@ -363,7 +363,7 @@ const TextAtlas::Slot* AtlasNames::rasterOf(std::uint32_t index, bool& budget) {
     const Type type = typeOf(n, small_);
     const Image img =
         rasterizer->renderOutlined(std::string(n.text), type.font, type.size, atlasScale_, kHalo);
-    if (img.empty() || img.width + 2 > atlas_->width() || img.height + 2 > atlas_->height()) {
+    if (!atlas_->holds(img.width, img.height)) {
         sizes_[key] = {}; // larger than measured, and than the atlas: never drawn
         return nullptr;
     }
